@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour of the project: native (default), 32, asan or fuzz.
+# Configures and builds one flavour of the project: native (default), 32, asan, win32, win64 or
+# fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-native}
@@ -9,6 +10,8 @@ case "$flavour" in
   native) dir=build; args=() ;;
   32) dir=build32; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake) ;;
   asan) dir=build-asan; args=(-DKESTRUNE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
+  win32) dir=build-win32; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake) ;;
+  win64) dir=build-win64; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake) ;;
   # clang with libFuzzer: only the fuzz targets, no tests or benchmarks.
   fuzz)
     dir=build-fuzz
@@ -16,7 +19,7 @@ case "$flavour" in
           -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF)
     targets=(--target loop_effect_fuzz)
     ;;
-  *) echo "unknown flavour: $flavour (native, 32, asan or fuzz)" >&2; exit 2 ;;
+  *) echo "unknown flavour: $flavour (native, 32, asan, win32, win64 or fuzz)" >&2; exit 2 ;;
 esac
 cmake -S . -B "$dir" "${args[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" "${targets[@]}"
