@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <new>
 
-#include "tests/support/midi_event.h"
+#include "frame/vst_event_list.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ FuzzEvents::FuzzEvents(FuzzInput& input) {
             addOther(input);
         }
     }
-    build(static_cast<int32_t>(records.size()));
+    build(static_cast<int32_t>(events.size()));
 }
 
 FuzzEvents FuzzEvents::command(FuzzInput& input) {
@@ -57,7 +55,7 @@ FuzzEvents FuzzEvents::command(FuzzInput& input) {
 }
 
 void FuzzEvents::addMidi(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames) {
-    records.push_back(midiEvent(status, data1, data2, deltaFrames));
+    events.append(midiEvent(status, data1, data2, deltaFrames));
 }
 
 // Any other kind of event: a record of the common size whose type is not MIDI.
@@ -70,22 +68,8 @@ void FuzzEvents::addOther(FuzzInput& input) {
     other.byteSize = static_cast<int32_t>(sizeof other.data);
     other.deltaFrames = input.index();
     input.fill(other.data, sizeof other.data);
-    VstMidiEvent record{};
-    static_assert(sizeof record == sizeof other);
-    std::memcpy(&record, &other, sizeof other);
-    records.push_back(record);
+    events.reserve(events.size() + 1);
+    events.push(other);
 }
 
-void FuzzEvents::build(int32_t announced) {
-    // The header and one pointer per record; at least the two entries the declared type holds.
-    const size_t slots = std::max<size_t>(records.size(), 2);
-    const size_t bytes = offsetof(VstEvents, events) + slots * sizeof(VstEvent*);
-    storage.reset(new unsigned char[bytes]());
-    auto* events = new (storage.get()) VstEvents{};
-    events->numEvents = announced;
-    // The entries run past the declared array into the storage sized for them.
-    auto** entries = reinterpret_cast<VstEvent**>(storage.get() + offsetof(VstEvents, events));
-    for (size_t i = 0; i < records.size(); ++i) {
-        entries[i] = reinterpret_cast<VstEvent*>(&records[i]);
-    }
-}
+void FuzzEvents::build(int32_t announced) { list_ = events.announce(announced); }

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "frame/vst2.h"
+#include "frame/vst_event_list.h"
 #include "fuzz/fuzz_input.h"
 
 class FuzzEvents {
@@ -15,7 +13,7 @@ public:
     // One note-on or controller message that the loop takes as a command.
     static FuzzEvents command(FuzzInput& input);
 
-    VstEvents* list() { return reinterpret_cast<VstEvents*>(storage.get()); }
+    VstEvents* list() { return list_; }
 
 private:
     FuzzEvents() = default;
@@ -24,6 +22,6 @@ private:
     // Lays out the list over the records added so far; `announced` is usually their count.
     void build(int32_t announced);
 
-    std::vector<VstMidiEvent> records;
-    std::unique_ptr<unsigned char[]> storage;
+    VstEventList events;
+    VstEvents* list_ = nullptr;
 };

@@ -82,7 +82,8 @@ void LiveProcessor::copyInputs(const float* const* inputs, uint32_t frames) {
 void LiveProcessor::sendEventsDueAt(uint32_t frame, size_t& next) {
     segmentEvents.clear();
     while (next < queued && queue[next].frame <= frame) {
-        segmentEvents.push(queue[next].message);
+        const MidiMessage& message = queue[next].message;
+        segmentEvents.push(midiEvent(message.status(), message.data1(), message.data2()));
         ++next;
     }
     if (!segmentEvents.empty()) {

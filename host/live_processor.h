@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/midi_event_list.h"
+#include "frame/vst_event_list.h"
 #include "host/midi_message.h"
 
 class Plugin;
@@ -58,5 +58,5 @@ private:
     std::vector<float*> segmentOutputs;
     std::vector<QueuedEvent> queue;
     size_t queued = 0;
-    MidiEventList segmentEvents;
+    VstEventList segmentEvents;
 };

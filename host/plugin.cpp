@@ -105,24 +105,11 @@ void Plugin::sendMidi(std::span<const MidiMessage> messages) {
     if (messages.empty()) {
         return;
     }
-    midiEvents.assign(messages.size(), VstMidiEvent{});
-    const size_t listBytes = offsetof(VstEvents, events) + messages.size() * sizeof(VstEvent*);
-    eventListStorage.assign((listBytes + sizeof(intptr_t) - 1) / sizeof(intptr_t), 0);
-    auto* listBytesStart = reinterpret_cast<unsigned char*>(eventListStorage.data());
-    for (size_t i = 0; i < messages.size(); ++i) {
-        VstMidiEvent& event = midiEvents[i];
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        for (size_t b = 0; b < 3; ++b) {
-            event.midiData[b] = static_cast<char>(messages[i].bytes[b]);
-        }
-        VstEvent* pointer = reinterpret_cast<VstEvent*>(&event);
-        std::memcpy(listBytesStart + offsetof(VstEvents, events) + i * sizeof(VstEvent*), &pointer,
-                    sizeof pointer);
+    midiEvents.clear();
+    for (const MidiMessage& message : messages) {
+        midiEvents.append(midiEvent(message.status(), message.data1(), message.data2()));
     }
-    auto* list = reinterpret_cast<VstEvents*>(listBytesStart);
-    list->numEvents = static_cast<int32_t>(messages.size());
-    dispatch(effProcessEvents, 0, 0, list);
+    dispatch(effProcessEvents, 0, 0, midiEvents.list());
 }
 
 void Plugin::process(float** inputs, float** outputs, int32_t frames, int32_t outputCount) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/vst2.h"
+#include "frame/vst_event_list.h"
 #include "host/host_callback.h"
 #include "host/midi_message.h"
 #include "host/plugin_library.h"
@@ -54,6 +54,5 @@ private:
     AEffect* effect = nullptr;
     std::unique_ptr<HostContextBinding> binding;
     bool running = false;
-    std::vector<VstMidiEvent> midiEvents;
-    std::vector<intptr_t> eventListStorage;
+    VstEventList midiEvents;
 };

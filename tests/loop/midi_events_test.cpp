@@ -9,25 +9,12 @@
 #include <vector>
 
 #include "tests/loop/loop_command_fixture.h"
-#include "tests/support/midi_event.h"
+#include "frame/vst_event_list.h"
 #include "tests/support/plugin_host.h"
 
 namespace {
 
 using Slots = std::vector<float>;
-
-// A host's event list of any length: VstEvents with its entry array sized to the events.
-template <size_t Count>
-struct EventList {
-    int32_t numEvents = static_cast<int32_t>(Count);
-    intptr_t reserved = 0;
-    VstEvent* events[Count] = {};
-
-    VstEvents* list() { return reinterpret_cast<VstEvents*>(this); }
-};
-static_assert(offsetof(EventList<1>, events) == offsetof(VstEvents, events));
-
-VstEvent* entry(VstMidiEvent& event) { return reinterpret_cast<VstEvent*>(&event); }
 
 class MidiEvents : public LoopCommandTest, public ::testing::Test {
 protected:
@@ -48,12 +35,10 @@ TEST_F(MidiEvents, NullListAnswersOneAndChangesNothing) {
 TEST_F(MidiEvents, CountsOfZeroOrBelowProcessNothing) {
     setUpLoop(countingLoop(4), 1, 2);
     const LoopState before = probe.state();
-    VstMidiEvent doubling = midiEvent(0x90, midi::kDouble, 100);
-    EventList<1> events;
-    events.events[0] = entry(doubling);
+    VstEventList events(1);
+    events.push(midiEvent(0x90, midi::kDouble, 100));
     for (const int32_t count : {0, -1, std::numeric_limits<int32_t>::min()}) {
-        events.numEvents = count;
-        EXPECT_EQ(dispatchEvents(events.list()), 1);
+        EXPECT_EQ(dispatchEvents(events.announce(count)), 1);
         EXPECT_EQ(probe.state(), before) << count;
     }
 }
@@ -62,30 +47,29 @@ TEST_F(MidiEvents, NullEntriesAndOtherEventTypesAreSkipped) {
     setUpLoop(countingLoop(4), 1, 2);
     VstMidiEvent notMidi = midiEvent(0x90, midi::kMirror, 100);
     notMidi.type = 6;  // a system-exclusive record
-    VstMidiEvent doubling = midiEvent(0x90, midi::kDouble, 100);
-    EventList<4> events;
-    events.events[0] = nullptr;
-    events.events[1] = entry(notMidi);
-    events.events[2] = nullptr;
-    events.events[3] = entry(doubling);
+    VstEventList events(4);
+    events.pushNullEntry();
+    events.push(notMidi);
+    events.pushNullEntry();
+    events.push(midiEvent(0x90, midi::kDouble, 100));
     EXPECT_EQ(dispatchEvents(events.list()), 1);
     EXPECT_EQ(probe.loop(), (Slots{1, 2, 3, 4, 1, 2, 3, 4}));
 }
 
 // All events of a list act at once, in list order, whatever frame they are stamped with.
 TEST_F(MidiEvents, EventsRunInListOrderWithinTheCall) {
-    VstMidiEvent doubling = midiEvent(0x90, midi::kDouble, 100, 60);
-    VstMidiEvent folding = midiEvent(0x90, midi::kFold, 100, 0);
+    const VstMidiEvent doubling = midiEvent(0x90, midi::kDouble, 100, 60);
+    const VstMidiEvent folding = midiEvent(0x90, midi::kFold, 100, 0);
     const struct {
-        VstMidiEvent* first;
-        VstMidiEvent* second;
+        VstMidiEvent first;
+        VstMidiEvent second;
         Slots loop;
-    } orders[] = {{&doubling, &folding, {2, 4, 6, 8}}, {&folding, &doubling, {4, 6, 4, 6}}};
+    } orders[] = {{doubling, folding, {2, 4, 6, 8}}, {folding, doubling, {4, 6, 4, 6}}};
     for (const auto& order : orders) {
         setUpLoop(countingLoop(4), 0, 0);
-        EventList<2> events;
-        events.events[0] = entry(*order.first);
-        events.events[1] = entry(*order.second);
+        VstEventList events(2);
+        events.push(order.first);
+        events.push(order.second);
         EXPECT_EQ(dispatchEvents(events.list()), 1);
         EXPECT_EQ(probe.loop(), order.loop);
     }
@@ -96,19 +80,18 @@ TEST_F(MidiEvents, DataBytesAbove127AreNoValues) {
     setUpLoop(countingLoop(4), 1, 2);
     probe.setRecording(true);
     const LoopState before = probe.state();
-    VstMidiEvent messages[] = {
+    const VstMidiEvent messages[] = {
         midiEvent(0x90, midi::kDouble, 0x80), midiEvent(0x90, midi::kDouble, 0xFF),
         midiEvent(0x90, midi::kDouble + 0x80, 100), midiEvent(0xB0, midi::kLoopLength, 0x80),
         midiEvent(0xB0, midi::kLoopLength, 0xFF), midiEvent(0xB0, midi::kLoopLength + 0x80, 5)};
-    for (VstMidiEvent& message : messages) {
-        EventList<1> events;
-        events.events[0] = entry(message);
+    for (const VstMidiEvent& message : messages) {
+        VstEventList events(1);
+        events.push(message);
         dispatchEvents(events.list());
         ASSERT_EQ(probe.state(), before);
     }
-    VstMidiEvent pedal = midiEvent(0xB0, midi::kSustain, 0xC1);
-    EventList<1> events;
-    events.events[0] = entry(pedal);
+    VstEventList events(1);
+    events.push(midiEvent(0xB0, midi::kSustain, 0xC1));
     dispatchEvents(events.list());
     EXPECT_FALSE(probe.recording());
 }
@@ -129,9 +112,9 @@ LoopState perform(int channel) {
         midiEvent(0x90 | channel, midi::kAddReverse, 100),
         midiEvent(0x90 | channel, midi::kFold, 100),
     };
-    for (VstMidiEvent message : performance) {
-        EventList<1> events;
-        events.events[0] = entry(message);
+    for (const VstMidiEvent& message : performance) {
+        VstEventList events(1);
+        events.push(message);
         effect.processEvents(events.list());
     }
     LoopState state = probe.state();

@@ -18,7 +18,7 @@
 
 #include "loop/loop_entry.h"
 #include "tests/loop/loop_effect_probe.h"
-#include "tests/support/midi_event.h"
+#include "frame/vst_event_list.h"
 
 namespace {
 
@@ -31,7 +31,6 @@ constexpr int32_t kLongestBlock = 512;
 constexpr int kLongestList = 64;
 constexpr uint8_t kHalfSpeed = 55;
 constexpr uint8_t kClear = 36;
-constexpr size_t kHeaderWords = 2;
 
 intptr_t VST_CALL soakHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -89,28 +88,19 @@ private:
         for (int i = 0; i < size; ++i) {
             const auto status = static_cast<uint8_t>(0x80 | generator());
             const uint8_t data1 = dataByte();
-            list.push_back(midiEvent(status, data1, dataByte()));
+            list.append(midiEvent(status, data1, dataByte()));
         }
     }
 
     void growthBurst(int size) {
         list.clear();
         for (int i = 0; i < size; ++i) {
-            list.push_back(midiEvent(0x90, i % 2 == 0 ? kHalfSpeed : kClear, 100));
+            list.append(midiEvent(0x90, i % 2 == 0 ? kHalfSpeed : kClear, 100));
         }
     }
 
     bool sendList(const char* what) {
-        // The VstEvents header and one pointer per event, laid out in memory as a host does.
-        static_assert(offsetof(VstEvents, events) == kHeaderWords * sizeof(intptr_t));
-        pointers.assign(kHeaderWords + list.size(), 0);
-        auto* events = reinterpret_cast<VstEvents*>(pointers.data());
-        events->numEvents = static_cast<int32_t>(list.size());
-        auto** entries = reinterpret_cast<VstEvent**>(pointers.data() + kHeaderWords);
-        for (size_t i = 0; i < list.size(); ++i) {
-            entries[i] = reinterpret_cast<VstEvent*>(&list[i]);
-        }
-        record->dispatcher(record, effProcessEvents, 0, 0, events, 0.0f);
+        record->dispatcher(record, effProcessEvents, 0, 0, list.list(), 0.0f);
         sent += list.size();
         return holds(what);
     }
@@ -146,8 +136,7 @@ private:
     AEffect* record;
     LoopEffectProbe probe;
     std::mt19937 generator{20240613};
-    std::vector<VstMidiEvent> list;
-    std::vector<intptr_t> pointers;
+    VstEventList list;
     std::vector<std::vector<float>> inputs;
     std::vector<std::vector<float>> outputs;
 };

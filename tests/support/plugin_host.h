@@ -15,7 +15,7 @@
 
 #include "frame/vst2.h"
 #include "tests/support/fake_host.h"
-#include "tests/support/midi_event.h"
+#include "frame/vst_event_list.h"
 
 using PluginMainProc = AEffect*(VST_CALL*)(audioMasterCallback);
 
@@ -110,11 +110,9 @@ public:
     }
 
     void sendMidi(unsigned char status, unsigned char data1, unsigned char data2) {
-        VstMidiEvent midi = midiEvent(status, data1, data2);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&midi);
-        dispatch(effProcessEvents, 0, 0, &events);
+        VstEventList events(1);
+        events.push(midiEvent(status, data1, data2));
+        dispatch(effProcessEvents, 0, 0, events.list());
     }
 
     AEffect* effect;

@@ -1,0 +1,74 @@
+// The event list a host builds: what a plug-in reads from it, that it holds no more than it has
+// room for, and that it keeps its entries when it grows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame/vst_event_list.h"
+
+namespace {
+
+// Reads entry `index` as a plug-in does, past the header's declared two entries.
+const VstEvent* entryAt(const VstEvents* list, size_t index) {
+    const VstEvent* event = nullptr;
+    std::memcpy(&event,
+                reinterpret_cast<const unsigned char*>(list) + offsetof(VstEvents, events) +
+                    index * sizeof(VstEvent*),
+                sizeof event);
+    return event;
+}
+
+const VstMidiEvent& midiAt(const VstEvents* list, size_t index) {
+    return *reinterpret_cast<const VstMidiEvent*>(entryAt(list, index));
+}
+
+TEST(VstEventList, HoldsRecordsInOrderUpToItsCapacity) {
+    VstEventList list(3);
+    EXPECT_TRUE(list.push(midiEvent(0x90, 67, 100)));
+    EXPECT_TRUE(list.push(midiEvent(0xB0, 127, 1, 5)));
+    EXPECT_TRUE(list.push(midiEvent(0xF8, 0, 0)));
+    EXPECT_FALSE(list.push(midiEvent(0x90, 36, 100)));
+
+    VstEvents* events = list.list();
+    ASSERT_EQ(events->numEvents, 3);
+    const VstMidiEvent& second = midiAt(events, 1);
+    EXPECT_EQ(second.type, kVstMidiType);
+    EXPECT_EQ(second.byteSize, static_cast<int32_t>(sizeof(VstMidiEvent)));
+    EXPECT_EQ(second.deltaFrames, 5);
+    EXPECT_EQ(static_cast<uint8_t>(second.midiData[0]), 0xB0);
+    EXPECT_EQ(second.midiData[1], 127);
+    EXPECT_EQ(second.midiData[2], 1);
+    EXPECT_EQ(midiAt(events, 0).midiData[1], 67);
+    EXPECT_EQ(midiAt(events, 0).deltaFrames, 0);
+
+    list.clear();
+    EXPECT_EQ(list.list()->numEvents, 0);
+    EXPECT_TRUE(list.push(midiEvent(0x90, 36, 100)));
+    EXPECT_EQ(midiAt(list.list(), 0).midiData[1], 36);
+}
+
+TEST(VstEventList, GrowsKeepingItsRecordsAndNullEntries) {
+    VstEventList list;
+    list.append(midiEvent(0x90, 36, 100));
+    ASSERT_TRUE(list.pushNullEntry());
+    for (int note = 0; note < 40; ++note) {
+        list.append(midiEvent(0x90, note, 100));
+    }
+    const VstEvents* events = list.list();
+    ASSERT_EQ(events->numEvents, 42);
+    EXPECT_EQ(midiAt(events, 0).midiData[1], 36);
+    EXPECT_EQ(entryAt(events, 1), nullptr);
+    for (size_t i = 2; i < 42; ++i) {
+        EXPECT_EQ(midiAt(events, i).midiData[1], static_cast<char>(i - 2));
+    }
+}
+
+TEST(VstEventList, AnnouncesAnyCountWithoutChangingItsRecords) {
+    VstEventList list(1);
+    list.push(midiEvent(0x90, 84, 100));
+    EXPECT_EQ(list.announce(-1)->numEvents, -1);
+    EXPECT_EQ(list.list()->numEvents, 1);
+    EXPECT_EQ(midiAt(list.list(), 0).midiData[1], 84);
+}
+
+}  // namespace
