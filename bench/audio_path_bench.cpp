@@ -7,6 +7,8 @@
 
 #include "tests/loop/loop_effect_probe.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kLoopSlots = 176400;
@@ -123,5 +125,7 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+}  // namespace kestrune
 
 BENCHMARK_MAIN();

@@ -8,6 +8,8 @@
 
 #include "tests/loop/loop_effect_probe.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kLimit = 2 * 352800;  // stereo
@@ -82,5 +84,7 @@ const bool registered = [] {
 }();
 
 }  // namespace
+
+}  // namespace kestrune
 
 BENCHMARK_MAIN();

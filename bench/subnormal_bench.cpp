@@ -7,6 +7,8 @@
 
 #include "tests/loop/loop_effect_probe.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kLoopSlots = 176400;
@@ -61,7 +63,9 @@ void BM_NormalLoop(benchmark::State& state) { recordSilenceOver(state, 0.25f); }
 
 }  // namespace
 
-BENCHMARK(BM_SubnormalLoop)->Name("subnormal/loop")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NormalLoop)->Name("subnormal/reference")->Unit(benchmark::kMicrosecond);
+}  // namespace kestrune
+
+BENCHMARK(kestrune::BM_SubnormalLoop)->Name("subnormal/loop")->Unit(benchmark::kMicrosecond);
+BENCHMARK(kestrune::BM_NormalLoop)->Name("subnormal/reference")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

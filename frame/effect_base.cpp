@@ -6,6 +6,8 @@
 
 #include "frame/entries.h"
 
+namespace kestrune {
+
 namespace {
 
 void emptyText(char* text) {
@@ -167,3 +169,5 @@ intptr_t EffectBase::callHost(int32_t opcode, int32_t index, intptr_t value, voi
     }
     return hostCallback(&record, opcode, index, value, ptr, opt);
 }
+
+}  // namespace kestrune

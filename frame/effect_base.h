@@ -8,6 +8,8 @@
 #include "frame/effect_editor.h"
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 class EffectBase {
 public:
     EffectBase(audioMasterCallback hostCallback, int32_t numPrograms, int32_t numParams);
@@ -79,3 +81,5 @@ protected:
     int32_t blockSize = 1024;
     AEffect record;
 };
+
+}  // namespace kestrune

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kestrune {
+
 class EffectEditor {
 public:
     virtual ~EffectEditor() = default;
@@ -11,3 +13,5 @@ public:
     virtual void editClose() = 0;
     virtual void editIdle() = 0;
 };
+
+}  // namespace kestrune

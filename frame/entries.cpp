@@ -2,6 +2,8 @@
 
 #include "frame/effect_base.h"
 
+namespace kestrune {
+
 namespace {
 
 EffectBase* effectOf(AEffect* record) { return static_cast<EffectBase*>(record->object); }
@@ -36,3 +38,5 @@ void VST_CALL processReplacingEntry(AEffect* record, float** inputs, float** out
                                     int32_t sampleFrames) {
     effectOf(record)->processReplacing(inputs, outputs, sampleFrames);
 }
+
+}  // namespace kestrune

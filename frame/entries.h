@@ -3,6 +3,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 intptr_t VST_CALL dispatcherEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                                   void* ptr, float opt);
 void VST_CALL processEntry(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
@@ -10,3 +12,5 @@ void VST_CALL setParameterEntry(AEffect* effect, int32_t index, float value);
 float VST_CALL getParameterEntry(AEffect* effect, int32_t index);
 void VST_CALL processReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                     int32_t sampleFrames);
+
+}  // namespace kestrune

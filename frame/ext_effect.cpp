@@ -1,5 +1,7 @@
 #include "frame/ext_effect.h"
 
+namespace kestrune {
+
 ExtEffect::ExtEffect(audioMasterCallback hostCallback_, int32_t numPrograms_, int32_t numParams)
     : EffectBase(hostCallback_, numPrograms_, numParams) {}
 
@@ -250,3 +252,5 @@ int32_t ExtEffect::idle() { return 0; }
 bool ExtEffect::getParameterProperties(int32_t, void*) { return false; }
 bool ExtEffect::keysRequired() { return false; }
 int32_t ExtEffect::getVstVersion() { return 2; }
+
+}  // namespace kestrune

@@ -4,6 +4,8 @@
 
 #include "frame/effect_base.h"
 
+namespace kestrune {
+
 class ExtEffect : public EffectBase {
 public:
     ExtEffect(audioMasterCallback hostCallback, int32_t numPrograms, int32_t numParams);
@@ -88,3 +90,5 @@ public:
     virtual bool keysRequired();
     virtual int32_t getVstVersion();
 };
+
+}  // namespace kestrune

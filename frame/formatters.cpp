@@ -7,6 +7,8 @@
 
 #include "frame/effect_base.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int kWidth = 8;
@@ -149,3 +151,5 @@ void EffectBase::formatInteger(int32_t value, char* text) {
     field[kWidth] = '\0';
     writeText(text, field);
 }
+
+}  // namespace kestrune

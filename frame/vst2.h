@@ -12,6 +12,8 @@
 #define VST_CALL
 #endif
 
+namespace kestrune {
+
 struct AEffect;
 
 using audioMasterCallback = intptr_t(VST_CALL*)(AEffect* effect, int32_t opcode, int32_t index,
@@ -290,3 +292,5 @@ static_assert(offsetof(VstMidiEvent, reserved1) == 30);
 static_assert(offsetof(VstMidiEvent, reserved2) == 31);
 static_assert(offsetof(VstPinProperties, label) == 0);
 static_assert(offsetof(VstPinProperties, flags) == 64);
+
+}  // namespace kestrune

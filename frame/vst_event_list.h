@@ -13,6 +13,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 // A MIDI event record: status and two data bytes, at a frame of the block.
 inline VstMidiEvent midiEvent(int status, int data1, int data2, int32_t deltaFrames = 0) {
     VstMidiEvent event{};
@@ -132,3 +134,5 @@ private:
     std::vector<intptr_t> words;
     size_t count = 0;
 };
+
+}  // namespace kestrune

@@ -11,13 +11,15 @@
 #include "host/cue_sheet.h"
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr std::string_view kSource = "fuzz.cue";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzCueSheet(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         checkTimedMessages(parseCueSheet(text, std::string(kSource)), kSource.data());
@@ -28,4 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     return 0;
+}
+
+}  // namespace kestrune
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return kestrune::fuzzCueSheet(data, size);
 }

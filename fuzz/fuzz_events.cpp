@@ -5,6 +5,8 @@
 
 #include "frame/vst_event_list.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr uint8_t kLongestList = 64;
@@ -73,3 +75,5 @@ void FuzzEvents::addOther(FuzzInput& input) {
 }
 
 void FuzzEvents::build(int32_t announced) { list_ = events.announce(announced); }
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 #include "frame/vst_event_list.h"
 #include "fuzz/fuzz_input.h"
 
+namespace kestrune {
+
 class FuzzEvents {
 public:
     explicit FuzzEvents(FuzzInput& input);
@@ -25,3 +27,5 @@ private:
     VstEventList events;
     VstEvents* list_ = nullptr;
 };
+
+}  // namespace kestrune

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace kestrune {
+
 namespace {
 
 constexpr intptr_t kHostVersion = 2400;
@@ -22,3 +24,5 @@ intptr_t VST_CALL FuzzHost::callback(AEffect* effect, int32_t opcode, int32_t, i
 void FuzzHost::attach(AEffect* record) { liveRecord = record; }
 
 void FuzzHost::detach() { liveRecord = nullptr; }
+
+}  // namespace kestrune

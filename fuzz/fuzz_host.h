@@ -6,6 +6,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 class FuzzHost {
 public:
     static intptr_t VST_CALL callback(AEffect* effect, int32_t opcode, int32_t index,
@@ -14,3 +16,5 @@ public:
     static void attach(AEffect* record);
     static void detach();
 };
+
+}  // namespace kestrune

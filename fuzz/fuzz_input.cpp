@@ -3,6 +3,8 @@
 #include <bit>
 #include <limits>
 
+namespace kestrune {
+
 namespace {
 
 constexpr float kSpecials[] = {
@@ -67,3 +69,5 @@ void FuzzInput::fill(char* destination, size_t size) {
         destination[i] = static_cast<char>(byte());
     }
 }
+
+}  // namespace kestrune

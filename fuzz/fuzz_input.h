@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kestrune {
+
 class FuzzInput {
 public:
     FuzzInput(const uint8_t* data, size_t size) : bytes(data), count(size) {}
@@ -31,3 +33,5 @@ private:
 
 // Values that hosts should never send and sometimes do.
 float specialFloat(uint32_t choice);
+
+}  // namespace kestrune

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kestrune {
+
 namespace {
 
 enum class Shape : uint8_t { Silence, Constant, Noise, SpikedNoise, Impulse, Count };
@@ -61,3 +63,5 @@ void fillSignal(FuzzInput& input, float* samples, int32_t frames) {
     case Shape::Count: break;
     }
 }
+
+}  // namespace kestrune

@@ -6,4 +6,8 @@
 
 #include "fuzz/fuzz_input.h"
 
+namespace kestrune {
+
 void fillSignal(FuzzInput& input, float* samples, int32_t frames);
+
+}  // namespace kestrune

@@ -8,6 +8,8 @@
 #include "fuzz/fuzz_events.h"
 #include "fuzz/fuzz_signal.h"
 
+namespace kestrune {
+
 namespace {
 
 enum class Action : uint8_t {
@@ -249,3 +251,5 @@ void HostActions::connectInput() {
         secondInputConnected = connected;
     }
 }
+
+}  // namespace kestrune

@@ -20,6 +20,8 @@
 #include "frame/vst2.h"
 #include "fuzz/fuzz_input.h"
 
+namespace kestrune {
+
 class HostActions {
 public:
     HostActions(AEffect* record_, FuzzInput& input_) : record(record_), input(input_) {}
@@ -44,3 +46,5 @@ private:
     FuzzInput& input;
     bool secondInputConnected = false;
 };
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 #include "fuzz/loop_invariants.h"
 #include "loop/loop_entry.h"
 
+namespace kestrune {
+
 namespace {
 
 // Keeps one input's run short enough for many runs a second, whatever its length.
@@ -17,7 +19,7 @@ constexpr int kMostActions = 256;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzLoopEffect(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     AEffect* record = openLoopEffect(FuzzHost::callback);
     if (record == nullptr) {
@@ -36,4 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     actions.close();
     FuzzHost::detach();
     return 0;
+}
+
+}  // namespace kestrune
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return kestrune::fuzzLoopEffect(data, size);
 }

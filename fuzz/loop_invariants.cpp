@@ -13,6 +13,8 @@
 #endif
 #endif
 
+namespace kestrune {
+
 namespace {
 
 // Half speed stretches a stereo loop no further than this, and nothing else grows a loop as far.
@@ -69,3 +71,5 @@ void checkLoopInvariants(AEffect* record, const char* action) {
         fail(action, "a working parameter is not finite", probe);
     }
 }
+
+}  // namespace kestrune

@@ -4,4 +4,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 void checkLoopInvariants(AEffect* record, const char* action);
+
+}  // namespace kestrune

@@ -15,6 +15,8 @@
 #include "host/host_error.h"
 #include "host/midi_file.h"
 
+namespace kestrune {
+
 namespace {
 
 // One scratch file per fuzzing process, rewritten for every input.
@@ -34,7 +36,7 @@ void writeScratch(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzMidiFile(const uint8_t* data, size_t size) {
     writeScratch(data, size);
     try {
         checkTimedMessages(readMidiFile(scratchPath()), scratchPath().c_str());
@@ -45,4 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     return 0;
+}
+
+}  // namespace kestrune
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return kestrune::fuzzMidiFile(data, size);
 }

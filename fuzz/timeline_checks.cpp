@@ -6,6 +6,8 @@
 
 #include "host/timeline.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr double kSampleRates[] = {8000.0, 44100.0, 192000.0};
@@ -34,3 +36,5 @@ void checkTimedMessages(const std::vector<TimedMessage>& messages, const char* s
         }
     }
 }
+
+}  // namespace kestrune

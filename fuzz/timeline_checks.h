@@ -6,4 +6,8 @@
 
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 void checkTimedMessages(const std::vector<TimedMessage>& messages, const char* source);
+
+}  // namespace kestrune

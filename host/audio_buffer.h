@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kestrune {
+
 struct AudioBuffer {
     int32_t sampleRate = 44100;
     std::vector<std::vector<float>> channels;
@@ -13,3 +15,5 @@ struct AudioBuffer {
     }
     double seconds() const { return static_cast<double>(frames()) / sampleRate; }
 };
+
+}  // namespace kestrune

@@ -11,6 +11,8 @@
 #include "host/host_error.h"
 #include "host/memory_audio.h"
 
+namespace kestrune {
+
 namespace {
 
 std::string lowerCaseExtension(const std::filesystem::path& path) {
@@ -51,3 +53,5 @@ void writeAudioFile(const std::filesystem::path& path, const AudioBuffer& audio)
     writer.write(channels.data(), audio.frames());
     writer.finish();
 }
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 
 #include "host/audio_buffer.h"
 
+namespace kestrune {
+
 AudioBuffer readAudioFile(const std::filesystem::path& path);
 
 // The libsndfile format for an output file's extension: .wav or none (32-bit float WAV), .flac
@@ -14,3 +16,5 @@ int outputFormatFor(const std::filesystem::path& path);
 
 // Writes to a temporary file beside `path` and renames it into place when all went well.
 void writeAudioFile(const std::filesystem::path& path, const AudioBuffer& audio);
+
+}  // namespace kestrune

@@ -5,6 +5,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr sf_count_t kChunkFrames = 16384;
@@ -58,3 +60,5 @@ bool AudioFileReader::refill() {
     }
     return chunkFrames > 0;
 }
+
+}  // namespace kestrune

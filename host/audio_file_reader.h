@@ -8,6 +8,8 @@
 #include "host/audio_stream.h"
 #include "host/sndfile_handle.h"
 
+namespace kestrune {
+
 class AudioFileReader : public AudioSource {
 public:
     explicit AudioFileReader(std::filesystem::path file);
@@ -29,3 +31,5 @@ private:
     int64_t chunkFrames = 0;
     int64_t chunkPosition = 0;
 };
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 #include "host/audio_file.h"
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int64_t kChunkFrames = 16384;
@@ -69,3 +71,5 @@ void AudioFileWriter::flush() {
     }
     pending = 0;
 }
+
+}  // namespace kestrune

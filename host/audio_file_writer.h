@@ -9,6 +9,8 @@
 #include "host/replacing_file.h"
 #include "host/sndfile_handle.h"
 
+namespace kestrune {
+
 class AudioFileWriter : public AudioSink {
 public:
     // The format follows the extension (see outputFormatFor).
@@ -27,3 +29,5 @@ private:
     std::vector<float> interleaved;  // frames waiting to be written
     int64_t pending = 0;
 };
+
+}  // namespace kestrune

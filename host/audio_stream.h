@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kestrune {
+
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
@@ -26,3 +28,5 @@ public:
     // Appends `count` frames from `channels`, one array for each of the sink's channels.
     virtual void write(const float* const* channels, int64_t count) = 0;
 };
+
+}  // namespace kestrune

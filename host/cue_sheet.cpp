@@ -10,6 +10,8 @@
 #include "host/host_error.h"
 #include "host/midi_commands.h"
 
+namespace kestrune {
+
 namespace {
 
 class CueLine {
@@ -155,3 +157,5 @@ std::vector<TimedMessage> loadCueSheet(const std::string& fileOrText) {
     std::replace(lines.begin(), lines.end(), ';', '\n');
     return parseCueSheet(lines, "cue text");
 }
+
+}  // namespace kestrune

@@ -9,8 +9,12 @@
 
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 // Parses a cue sheet; errors name `sourceName` and the line.
 std::vector<TimedMessage> parseCueSheet(std::string_view text, const std::string& sourceName);
 
 // `fileOrText` names a cue file, or is the cue sheet itself with `;` between its lines.
 std::vector<TimedMessage> loadCueSheet(const std::string& fileOrText);
+
+}  // namespace kestrune

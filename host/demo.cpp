@@ -9,6 +9,8 @@
 #include "host/plugin_search.h"
 #include "host/render_job.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr double kDemoSeconds = 18.0;
@@ -98,3 +100,5 @@ void runDemo(const std::filesystem::path& output, const std::optional<std::files
     plan.quiet = quiet;
     runRenderPlan(plan);
 }
+
+}  // namespace kestrune

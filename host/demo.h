@@ -10,6 +10,8 @@
 #include "host/audio_buffer.h"
 #include "host/parameter_settings.h"
 
+namespace kestrune {
+
 inline constexpr int32_t kDemoSampleRate = 44100;
 
 AudioBuffer synthesiseDemoPhrase(int32_t sampleRate);
@@ -20,3 +22,5 @@ std::vector<ParameterSetting> demoParameterSettings();
 
 void runDemo(const std::filesystem::path& output, const std::optional<std::filesystem::path>& plot,
              bool quiet);
+
+}  // namespace kestrune

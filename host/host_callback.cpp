@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+namespace kestrune {
+
 namespace {
 
 constexpr const char* kVendorName = "Kestrune";
@@ -93,3 +95,5 @@ PendingHostContext::PendingHostContext(HostContext& context) : previous(pendingC
 PendingHostContext::~PendingHostContext() {
     pendingContext = previous;
 }
+
+}  // namespace kestrune

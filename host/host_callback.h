@@ -6,6 +6,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 struct HostContext {
     float sampleRate = 44100.0f;
     int32_t blockSize = 512;
@@ -46,3 +48,5 @@ public:
 private:
     HostContext* previous;
 };
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kestrune {
+
 class HostError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -13,3 +15,5 @@ public:
     HostError(const std::filesystem::path& file, const std::string& problem)
         : std::runtime_error(file.string() + ": " + problem) {}
 };
+
+}  // namespace kestrune

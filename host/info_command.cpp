@@ -8,6 +8,8 @@
 #include "host/plugin_search.h"
 #include "host/stdout_guard.h"
 
+namespace kestrune {
+
 void runInfo(const std::string& plugin, bool json) {
     const std::filesystem::path path = findPlugin(plugin, pluginSearchFolders(executableFolder()));
     PluginInfo info;
@@ -18,3 +20,5 @@ void runInfo(const std::string& plugin, bool json) {
     }
     std::cout << (json ? jsonReport(info) : textReport(info)) << std::flush;
 }
+
+}  // namespace kestrune

@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace kestrune {
+
 // Prints the report on stdout; whatever the plug-in itself prints meanwhile goes to stderr.
 void runInfo(const std::string& plugin, bool json);
+
+}  // namespace kestrune

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+namespace kestrune {
+
 namespace {
 
 std::string hexId(int32_t id) {
@@ -160,3 +162,5 @@ std::string jsonReport(const PluginInfo& info) {
     out << "}\n";
     return out.str();
 }
+
+}  // namespace kestrune

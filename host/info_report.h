@@ -5,5 +5,9 @@
 
 #include "host/plugin_info.h"
 
+namespace kestrune {
+
 std::string textReport(const PluginInfo& info);
 std::string jsonReport(const PluginInfo& info);
+
+}  // namespace kestrune

@@ -5,6 +5,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 void ignoreMessage(const char*) {}
@@ -135,3 +137,5 @@ bool JackClient::connect(const std::string& source, const std::string& destinati
     const int result = jack_connect(client, source.c_str(), destination.c_str());
     return result == 0 || result == EEXIST;
 }
+
+}  // namespace kestrune

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrune {
+
 class JackClient {
 public:
     explicit JackClient(const std::string& name);
@@ -37,3 +39,5 @@ private:
 
 // Checks a client name before a server is asked: not empty, no ':', and short enough.
 void checkClientName(const std::string& name);
+
+}  // namespace kestrune

@@ -11,6 +11,8 @@
 #include "host/plugin.h"
 #include "host/stop_signals.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr std::chrono::milliseconds kReportInterval{100};
@@ -62,3 +64,5 @@ void runLive(const LiveOptions& options) {
     // The client goes first (deactivated, closed), then the plug-in (switched off, closed).
     play(*plugin, options, signals);
 }
+
+}  // namespace kestrune

@@ -8,6 +8,8 @@
 
 #include "host/plugin_search.h"
 
+namespace kestrune {
+
 struct LiveOptions {
     std::string plugin = kDefaultPluginName;
     std::string clientName = "kestrune";
@@ -21,3 +23,5 @@ struct LiveOptions {
 // when stopped by a signal; a missing server, a taken name, a plug-in without outputs or the
 // server going away are HostErrors.
 void runLive(const LiveOptions& options);
+
+}  // namespace kestrune

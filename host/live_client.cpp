@@ -8,6 +8,8 @@
 #include "host/host_error.h"
 #include "host/plugin.h"
 
+namespace kestrune {
+
 namespace {
 
 std::string numbered(const char* prefix, size_t index) {
@@ -225,3 +227,5 @@ void LiveClient::reconfigure(uint32_t rate, uint32_t blockSize) {
     frameTimeRestarts.store(true);
     gate.open();
 }
+
+}  // namespace kestrune

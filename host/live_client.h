@@ -20,6 +20,8 @@
 #include "host/live_processor.h"
 #include "host/process_gate.h"
 
+namespace kestrune {
+
 class Plugin;
 
 // What the callbacks count, for the main thread to report.
@@ -94,3 +96,5 @@ private:
     uint32_t appliedRate = 0;
     uint32_t appliedBlockSize = 0;
 };
+
+}  // namespace kestrune

@@ -5,6 +5,8 @@
 
 #include "host/plugin.h"
 
+namespace kestrune {
+
 namespace {
 
 size_t pluginInputCount(const Plugin& plugin, size_t inputPorts) {
@@ -104,3 +106,5 @@ void LiveProcessor::runSegment(float* const* outputs, uint32_t start, uint32_t f
     plugin.process(segmentInputs.data(), segmentOutputs.data(), static_cast<int32_t>(frames),
                    static_cast<int32_t>(segmentOutputs.size()));
 }
+
+}  // namespace kestrune

@@ -13,6 +13,8 @@
 #include "frame/vst_event_list.h"
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 class Plugin;
 
 class LiveProcessor {
@@ -60,3 +62,5 @@ private:
     size_t queued = 0;
     VstEventList segmentEvents;
 };
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 
 #include "host/plugin.h"
 
+namespace kestrune {
+
 std::string statusLine(const Plugin& plugin, const LiveClient& live) {
     std::ostringstream line;
     line << plugin.path().filename().string() << " live on JACK as '" << live.name() << "': "
@@ -94,3 +96,5 @@ void LiveReporter::reportChange(uint32_t& seen, uint32_t now, const char* what, 
         seen = now;
     }
 }
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 
 #include "host/live_client.h"
 
+namespace kestrune {
+
 class Plugin;
 
 // Plug-in, client name, sample rate, buffer size and ports, in one line.
@@ -37,3 +39,5 @@ private:
     uint32_t sampleRate;
     uint32_t bufferSize;
 };
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 #include "host/plugin_search.h"
 #include "host/render_job.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int kFailure = 2;
@@ -76,7 +78,7 @@ void addLiveCommand(CLI::App& app, LiveOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runKestrune(int argc, char** argv) {
     CLI::App app("kestrune: renders audio through VST 2 plug-ins, KestruneVSTi by default");
     app.require_subcommand(1);
     InfoOptions info;
@@ -111,3 +113,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace kestrune
+
+int main(int argc, char** argv) { return kestrune::runKestrune(argc, argv); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kestrune {
+
 int64_t MemorySource::read(float* const* channels, int64_t count) {
     const int64_t frames = std::clamp<int64_t>(buffer.frames() - position, 0, count);
     for (size_t ch = 0; ch < buffer.channels.size(); ++ch) {
@@ -39,3 +41,5 @@ AudioBuffer readAll(AudioSource& source) {
     }
     return std::move(sink.audio());
 }
+
+}  // namespace kestrune

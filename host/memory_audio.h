@@ -4,6 +4,8 @@
 #include "host/audio_buffer.h"
 #include "host/audio_stream.h"
 
+namespace kestrune {
+
 class MemorySource : public AudioSource {
 public:
     explicit MemorySource(AudioBuffer audio) : buffer(std::move(audio)) {}
@@ -33,3 +35,5 @@ private:
 
 // Everything that is left in `source`.
 AudioBuffer readAll(AudioSource& source);
+
+}  // namespace kestrune

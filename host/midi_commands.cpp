@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kestrune {
+
 std::optional<uint8_t> looperNote(std::string_view name) {
     const auto found = std::find_if(kLooperNotes.begin(), kLooperNotes.end(),
                                     [name](const LooperNote& entry) { return entry.name == name; });
@@ -50,3 +52,5 @@ std::string describeMessage(const MidiMessage& message) {
         default: return "midi " + std::to_string(message.status());
     }
 }
+
+}  // namespace kestrune

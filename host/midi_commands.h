@@ -10,6 +10,8 @@
 
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 struct LooperNote {
     std::string_view name;
     uint8_t note;
@@ -39,3 +41,5 @@ std::string describeMessage(const MidiMessage& message);
 
 // Note-offs (and note-ons of velocity 0) only end a sound; they are left out of plots.
 bool isNoteOff(const MidiMessage& message);
+
+}  // namespace kestrune

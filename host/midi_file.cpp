@@ -13,6 +13,8 @@
 #include "host/host_error.h"
 #include "host/smf_chunks.h"
 
+namespace kestrune {
+
 namespace {
 
 // libsmf reports its parse errors through GLib's log; keep the last one for our own message
@@ -103,3 +105,5 @@ std::vector<TimedMessage> readMidiFile(const std::filesystem::path& path) {
     }
     return messages;
 }
+
+}  // namespace kestrune

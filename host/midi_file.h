@@ -7,4 +7,8 @@
 
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 std::vector<TimedMessage> readMidiFile(const std::filesystem::path& path);
+
+}  // namespace kestrune

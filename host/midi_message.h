@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace kestrune {
+
 struct MidiMessage {
     std::array<uint8_t, 3> bytes{};
 
@@ -29,3 +31,5 @@ struct ScheduledMessage {
     int64_t frame = 0;
     MidiMessage message;
 };
+
+}  // namespace kestrune

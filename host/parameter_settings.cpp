@@ -10,6 +10,8 @@
 #include "host/host_error.h"
 #include "host/plugin.h"
 
+namespace kestrune {
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -101,3 +103,5 @@ void selectProgram(Plugin& plugin, int32_t program) {
     }
     plugin.dispatch(effSetProgram, 0, program);
 }
+
+}  // namespace kestrune

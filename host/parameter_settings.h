@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrune {
+
 class Plugin;
 
 struct ParameterSetting {
@@ -20,3 +22,5 @@ int32_t findParameter(Plugin& plugin, const std::string& nameOrIndex);
 
 void applyParameterSettings(Plugin& plugin, const std::vector<ParameterSetting>& settings);
 void selectProgram(Plugin& plugin, int32_t program);
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 #include "host/host_error.h"
 #include "host/replacing_file.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int kWidth = 1400;
@@ -189,3 +191,5 @@ void plotWaveforms(const std::filesystem::path& path, const AudioBuffer& input,
     }
     file.commit();
 }
+
+}  // namespace kestrune

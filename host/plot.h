@@ -8,6 +8,8 @@
 
 #include "host/audio_buffer.h"
 
+namespace kestrune {
+
 struct PlotMarker {
     double seconds = 0.0;
     std::string label;
@@ -16,3 +18,5 @@ struct PlotMarker {
 // Writes a PNG through a temporary file beside `path`.
 void plotWaveforms(const std::filesystem::path& path, const AudioBuffer& input,
                    const AudioBuffer& output, const std::vector<PlotMarker>& markers);
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 // Plug-ins may write more than the 8 or 24 characters the interface allows; give them room.
@@ -124,3 +126,5 @@ void Plugin::process(float** inputs, float** outputs, int32_t frames, int32_t ou
         effect->process(effect, inputs, outputs, frames);
     }
 }
+
+}  // namespace kestrune

@@ -14,6 +14,8 @@
 #include "host/midi_message.h"
 #include "host/plugin_library.h"
 
+namespace kestrune {
+
 class Plugin {
 public:
     explicit Plugin(const std::filesystem::path& path);
@@ -56,3 +58,5 @@ private:
     bool running = false;
     VstEventList midiEvents;
 };
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 #include "frame/vst2.h"
 #include "host/plugin.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr std::array<const char*, 8> kCommonCapabilities{
@@ -140,3 +142,5 @@ std::string capabilityWord(intptr_t answer) {
     }
     return answer < 0 ? "no" : "don't know";
 }
+
+}  // namespace kestrune

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrune {
+
 class Plugin;
 
 struct ParameterInfo {
@@ -53,3 +55,5 @@ std::string categoryName(intptr_t category);
 // The identifier as its four characters, most significant byte first ('.' where not printable).
 std::string fourCharacters(int32_t id);
 std::string capabilityWord(intptr_t answer);
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 std::string loaderError() {
@@ -45,3 +47,5 @@ PluginLibrary::PluginLibrary(const std::filesystem::path& path)
 PluginLibrary::~PluginLibrary() {
     dlclose(handle);
 }
+
+}  // namespace kestrune

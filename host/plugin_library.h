@@ -6,6 +6,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 using PluginEntryProc = AEffect*(VST_CALL*)(audioMasterCallback);
 
 class PluginLibrary {
@@ -24,3 +26,5 @@ private:
     void* handle = nullptr;
     PluginEntryProc entryPoint = nullptr;
 };
+
+}  // namespace kestrune

@@ -4,6 +4,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 void appendPathList(std::vector<std::filesystem::path>& folders, const char* list) {
@@ -73,3 +75,5 @@ std::filesystem::path executableFolder() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path{} : self.parent_path();
 }
+
+}  // namespace kestrune

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrune {
+
 inline constexpr const char* kDefaultPluginName = "KestruneVSTi";
 
 std::vector<std::filesystem::path> pluginSearchFolders(
@@ -18,3 +20,5 @@ std::filesystem::path findPlugin(const std::string& nameOrPath,
 
 // The folder of the running program.
 std::filesystem::path executableFolder();
+
+}  // namespace kestrune

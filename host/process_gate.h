@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace kestrune {
+
 class ProcessGate {
 public:
     // Audio thread: true when it may run the plug-in; then `leave` when done.
@@ -37,3 +39,5 @@ private:
     std::atomic<bool> busy{false};
     std::atomic<bool> shut{false};
 };
+
+}  // namespace kestrune

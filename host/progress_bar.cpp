@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace kestrune {
+
 namespace {
 
 constexpr auto kDelayBeforeShowing = std::chrono::milliseconds(500);
@@ -48,3 +50,5 @@ void ProgressBar::draw(double fractionDone) {
     std::fprintf(stderr, "\rrendering [%s] %3d%%", bar.c_str(), static_cast<int>(fraction * 100.0));
     std::fflush(stderr);
 }
+
+}  // namespace kestrune

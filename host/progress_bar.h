@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+namespace kestrune {
+
 class ProgressBar {
 public:
     explicit ProgressBar(bool enabled);
@@ -26,3 +28,5 @@ private:
     Clock::time_point started = Clock::now();
     Clock::time_point lastDrawn;
 };
+
+}  // namespace kestrune

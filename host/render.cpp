@@ -8,6 +8,8 @@
 #include "host/memory_audio.h"
 #include "host/plugin.h"
 
+namespace kestrune {
+
 namespace {
 
 // Per-channel buffers of one block and the pointer array a plug-in takes.
@@ -169,3 +171,5 @@ RenderResult render(Plugin& plugin, const AudioBuffer& input,
     result.output = std::move(sink.audio());
     return result;
 }
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 #include "host/audio_stream.h"
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 class Plugin;
 
 struct RenderSettings {
@@ -37,3 +39,5 @@ size_t render(Plugin& plugin, AudioSource& input, AudioSink& output,
 RenderResult render(Plugin& plugin, const AudioBuffer& input,
                     const std::vector<ScheduledMessage>& messages, const RenderSettings& settings,
                     const ProgressReport& progress = {});
+
+}  // namespace kestrune

@@ -17,6 +17,8 @@
 #include "host/render.h"
 #include "host/timeline.h"
 
+namespace kestrune {
+
 namespace {
 
 // Also true for two names of one file (a link, "./x" and "x").
@@ -162,3 +164,5 @@ void runRenderPlan(RenderPlan& plan) {
     writeAudioFile(plan.output, output.audio());
     plotWaveforms(*plan.plot, input.audio(), output.audio(), markersFor(plan.messages));
 }
+
+}  // namespace kestrune

@@ -14,6 +14,8 @@
 #include "host/parameter_settings.h"
 #include "host/plugin_search.h"
 
+namespace kestrune {
+
 struct RenderJob {
     std::string plugin = kDefaultPluginName;
     std::filesystem::path input;
@@ -51,3 +53,5 @@ void checkOutputPath(const std::filesystem::path& output,
 void checkPlotPath(const std::optional<std::filesystem::path>& plot,
                    const std::filesystem::path& output,
                    const std::optional<std::filesystem::path>& input);
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 
 #include "host/host_error.h"
 
+namespace kestrune {
+
 namespace {
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
@@ -56,3 +58,5 @@ void ReplacingFile::commit() {
     }
     committed = true;
 }
+
+}  // namespace kestrune

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace kestrune {
+
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::filesystem::path target);
@@ -22,3 +24,5 @@ private:
     std::filesystem::path temporary;
     bool committed = false;
 };
+
+}  // namespace kestrune

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace kestrune {
+
 namespace {
 
 constexpr size_t kChunkHeaderSize = 8;  // four-character type, 32-bit big-endian length
@@ -116,3 +118,5 @@ SmfChunks checkSmfChunks(const std::vector<unsigned char>& bytes) {
     }
     return {at, std::nullopt};
 }
+
+}  // namespace kestrune

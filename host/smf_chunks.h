@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kestrune {
+
 // How many leading bytes of `bytes` hold whole chunks (a few trailing bytes too short for a chunk
 // header are left out), or the problem: a chunk that runs past the end of the file, or a track
 // whose events run past the end of their chunk or never reach the end-of-track event.
@@ -16,3 +18,5 @@ struct SmfChunks {
 };
 
 SmfChunks checkSmfChunks(const std::vector<unsigned char>& bytes);
+
+}  // namespace kestrune

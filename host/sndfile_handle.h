@@ -5,7 +5,11 @@
 
 #include <memory>
 
+namespace kestrune {
+
 struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SndfileHandle = std::unique_ptr<SNDFILE, SndfileCloser>;
+
+}  // namespace kestrune

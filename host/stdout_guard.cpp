@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
+namespace kestrune {
+
 StdoutGuard::StdoutGuard() {
     std::cout.flush();
     std::fflush(stdout);
@@ -22,3 +24,5 @@ StdoutGuard::~StdoutGuard() {
         close(savedStdout);
     }
 }
+
+}  // namespace kestrune

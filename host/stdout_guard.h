@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace kestrune {
+
 class StdoutGuard {
 public:
     StdoutGuard();
@@ -14,3 +16,5 @@ public:
 private:
     int savedStdout;
 };
+
+}  // namespace kestrune

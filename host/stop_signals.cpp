@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+namespace kestrune {
+
 StopSignals::StopSignals() {
     sigemptyset(&stopping);
     sigaddset(&stopping, SIGINT);
@@ -27,3 +29,5 @@ int StopSignals::wait(std::chrono::milliseconds timeout) const {
     const int signal = sigtimedwait(&stopping, nullptr, &wait);
     return signal > 0 ? signal : 0;
 }
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+namespace kestrune {
+
 class StopSignals {
 public:
     StopSignals();
@@ -21,3 +23,5 @@ private:
     sigset_t stopping{};
     sigset_t previous{};
 };
+
+}  // namespace kestrune

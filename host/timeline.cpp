@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace kestrune {
+
 // A time too far off for a 64-bit frame number lies beyond the end of any render: it takes the
 // last frame number, so that it sorts after every other message and never comes. (Rounding it
 // with llround would answer an unspecified value, in practice the first frame.)
@@ -32,3 +34,5 @@ std::vector<ScheduledMessage> scheduleMessages(const std::vector<TimedMessage>& 
                      });
     return scheduled;
 }
+
+}  // namespace kestrune

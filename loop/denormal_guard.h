@@ -5,6 +5,11 @@
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
+#endif
+
+namespace kestrune {
+
+#if defined(__SSE__) || defined(_M_X64)
 
 class DenormalGuard {
 public:
@@ -32,3 +37,5 @@ private:
 #else
 class DenormalGuard {};
 #endif
+
+}  // namespace kestrune

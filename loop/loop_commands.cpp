@@ -11,6 +11,8 @@
 
 #include "loop/loop_effect.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kNoteOn = 0x90;
@@ -301,3 +303,5 @@ void LoopEffect::changeLoopLength(int32_t value) {
     position = 0;
     marker = 0;
 }
+
+}  // namespace kestrune

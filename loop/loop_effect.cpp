@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace kestrune {
+
 LoopEffect::LoopEffect(audioMasterCallback hostCallback)
     : ExtEffect(hostCallback, kNumPrograms, kNumParams) {
     programs.reset(new (std::nothrow) LoopProgram[kNumPrograms]);
@@ -55,3 +57,5 @@ void LoopEffect::connectInput(int32_t index, bool connected) {
         secondInputConnected = connected;
     }
 }
+
+}  // namespace kestrune

@@ -8,6 +8,8 @@
 #include "frame/ext_effect.h"
 #include "loop/loop_program.h"
 
+namespace kestrune {
+
 class LoopEffect : public ExtEffect {
 public:
     static constexpr int32_t kNumPrograms = 32;
@@ -96,3 +98,5 @@ private:
     std::unique_ptr<LoopProgram[]> programs;
     bool secondInputConnected = false;
 };
+
+}  // namespace kestrune

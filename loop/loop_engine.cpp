@@ -10,6 +10,8 @@
 #include "loop/denormal_guard.h"
 #include "loop/loop_effect.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr float kRampStep = 0.005f;
@@ -159,3 +161,5 @@ void LoopEffect::processReplacing(float** inputs, float** outputs, int32_t sampl
     position = pos;
     recordLevel = level;
 }
+
+}  // namespace kestrune

@@ -4,6 +4,8 @@
 
 #include "loop/loop_effect.h"
 
+namespace kestrune {
+
 AEffect* openLoopEffect(audioMasterCallback hostCallback) {
     if (hostCallback == nullptr) {
         return nullptr;
@@ -21,3 +23,5 @@ AEffect* openLoopEffect(audioMasterCallback hostCallback) {
     }
     return effect->getAeffect();
 }
+
+}  // namespace kestrune

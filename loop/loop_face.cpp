@@ -7,6 +7,8 @@
 
 #include "loop/loop_effect.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kNumOutputPins = 2;
@@ -160,3 +162,5 @@ int32_t LoopEffect::canDo(char* text) {
     }
     return -1;
 }
+
+}  // namespace kestrune

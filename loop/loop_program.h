@@ -1,6 +1,8 @@
 // One program of the bank: the three parameter values and a name of at most 23 characters.
 #pragma once
 
+namespace kestrune {
+
 struct LoopProgram {
     static constexpr int kNameSize = 24;
 
@@ -9,3 +11,5 @@ struct LoopProgram {
     float dryMix = 0.0f;
     char name[kNameSize] = "Basic";
 };
+
+}  // namespace kestrune

@@ -4,9 +4,9 @@
 extern "C" {
 
 // C++ reserves the name `main` for programs, so the function gets that symbol through an asm label.
-__attribute__((visibility("default"))) AEffect* VST_CALL pluginMain(audioMasterCallback host)
+__attribute__((visibility("default"))) kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host)
     __asm__("main");
 
-AEffect* VST_CALL pluginMain(audioMasterCallback host) { return openLoopEffect(host); }
+kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host) { return kestrune::openLoopEffect(host); }
 
 }  // extern "C"

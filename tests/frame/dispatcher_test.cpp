@@ -6,6 +6,8 @@
 
 #include "tests/frame/probe_effect.h"
 
+namespace kestrune {
+
 namespace {
 
 intptr_t dispatch(EffectBase& effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
@@ -171,3 +173,5 @@ TEST(Dispatcher, CloseThroughTheRecordDestroysTheEffectAndAnswersOne) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 
 #include "tests/frame/probe_effect.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -303,3 +305,5 @@ TEST(Formatters, DecibelsHertzAndMillisecondsCallTheEffectsOwnOperations) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

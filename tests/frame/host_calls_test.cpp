@@ -6,6 +6,8 @@
 #include "tests/frame/probe_effect.h"
 #include "tests/support/fake_host.h"
 
+namespace kestrune {
+
 namespace {
 
 char kText[] = "text";
@@ -154,3 +156,5 @@ TEST(HostCalls, AutomateSetsTheParameterThenTellsTheHost) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

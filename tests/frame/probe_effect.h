@@ -7,6 +7,8 @@
 
 #include "frame/ext_effect.h"
 
+namespace kestrune {
+
 class MinimalEffect : public ExtEffect {
 public:
     explicit MinimalEffect(audioMasterCallback host = nullptr) : ExtEffect(host, 4, 2) {}
@@ -45,3 +47,5 @@ public:
     float vu = 0.0f;
     bool keysAnswer = false;
 };
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 #include "tests/frame/probe_effect.h"
 #include "tests/support/plugin_host.h"
 
+namespace kestrune {
+
 namespace {
 
 bool allZero(const char* bytes, size_t size) {
@@ -102,3 +104,5 @@ TEST(Record, SettersWriteTheirFields) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

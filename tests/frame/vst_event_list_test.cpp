@@ -6,6 +6,8 @@
 
 #include "frame/vst_event_list.h"
 
+namespace kestrune {
+
 namespace {
 
 // Reads entry `index` as a plug-in does, past the header's declared two entries.
@@ -72,3 +74,5 @@ TEST(VstEventList, AnnouncesAnyCountWithoutChangingItsRecords) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -65,6 +65,8 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept {
     std::free(memory);
 }
 
+namespace kestrune {
+
 namespace allocation_counter {
 
 void start() {
@@ -78,3 +80,5 @@ long stop() {
 }
 
 }  // namespace allocation_counter
+
+}  // namespace kestrune

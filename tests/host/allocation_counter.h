@@ -2,6 +2,8 @@
 // program replaces the global operator new and delete with ones that count while asked to.
 #pragma once
 
+namespace kestrune {
+
 namespace allocation_counter {
 
 void start();
@@ -9,3 +11,5 @@ void start();
 long stop();
 
 }  // namespace allocation_counter
+
+}  // namespace kestrune

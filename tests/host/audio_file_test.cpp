@@ -6,6 +6,8 @@
 #include "host/replacing_file.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 struct Format {
@@ -94,3 +96,5 @@ TEST(ReplacingFile, LeavesTheTargetAloneUntilCommittedAndCleansUp) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

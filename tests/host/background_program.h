@@ -15,6 +15,8 @@
 
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace host_test {
 
 class BackgroundProgram {
@@ -107,3 +109,5 @@ private:
 };
 
 }  // namespace host_test
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 
 #include "tests/host/cli_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 // Long enough for the loader to read a whole header and find it is not one.
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace kestrune

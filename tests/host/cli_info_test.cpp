@@ -3,6 +3,8 @@
 
 #include "tests/host/cli_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 using host_test::runKestrune;
@@ -68,3 +70,5 @@ TEST(KestruneInfo, FindsAPluginInTheHomeVstFolder) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -3,6 +3,8 @@
 
 #include "tests/host/cli_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 TEST(KestruneInstall, FindsThePluginInTheInstalledLibVstFolder) {
@@ -33,3 +35,5 @@ TEST(KestruneDemo, RendersTheDemoAndItsPlot) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -19,6 +19,8 @@
 #include "tests/host/jack_test_clients.h"
 #include "tests/host/jack_test_server.h"
 
+namespace kestrune {
+
 namespace {
 
 using host_test::BackgroundProgram;
@@ -445,3 +447,5 @@ INSTANTIATE_TEST_SUITE_P(
         LiveErrorCase{"empty name", {"live", "--name", ""}, "--name: the JACK client name is empty"}));
 
 }  // namespace
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 #include "tests/host/cli_test_support.h"
 #include "tests/host/midi_file_writer.h"
 
+namespace kestrune {
+
 namespace {
 
 using host_test::runKestrune;
@@ -132,3 +134,5 @@ TEST(KestruneDemo, TheLoopIsHeardWhileTheInputRests) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

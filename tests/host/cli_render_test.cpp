@@ -4,6 +4,8 @@
 #include "tests/host/cli_test_support.h"
 #include "tests/host/midi_file_writer.h"
 
+namespace kestrune {
+
 namespace {
 
 using host_test::runKestrune;
@@ -171,3 +173,5 @@ TEST_F(CliRender, ADebianInstrumentSoundsAfterANoteOnInAMidiFile) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -9,6 +9,8 @@
 #include "host/audio_file.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace host_test {
 
 inline std::set<std::string> filesIn(const std::filesystem::path& folder) {
@@ -43,3 +45,5 @@ inline Environment scratchHome(const TempFolder& home) {
 }
 
 }  // namespace host_test
+
+}  // namespace kestrune

@@ -5,6 +5,8 @@
 #include "host/host_error.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 struct GoodLine {
@@ -124,3 +126,5 @@ TEST(CueSheet, AMissingFileIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -10,6 +10,8 @@
 #include "frame/vst2.h"
 #include "tests/host/test_plugin_record.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int kMaxPending = 256;
@@ -81,8 +83,7 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VST_CALL
-VSTPluginMain(audioMasterCallback host) {
+AEffect* openEventProbe(audioMasterCallback host) {
     if (!test_plugin::hostAnswers(host)) {
         return nullptr;
     }
@@ -93,4 +94,11 @@ VSTPluginMain(audioMasterCallback host) {
     test_plugin::fillRecord(probe->record, probe,
                             {dispatch, processReplacing, 2, 2, 3, fourCharCode('P', 'r', 'o', 'b')});
     return &probe->record;
+}
+
+}  // namespace kestrune
+
+extern "C" __attribute__((visibility("default"))) kestrune::AEffect* VST_CALL
+VSTPluginMain(kestrune::audioMasterCallback host) {
+    return kestrune::openEventProbe(host);
 }

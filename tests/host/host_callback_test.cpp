@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace kestrune {
+
 namespace {
 
 intptr_t ask(AEffect* effect, int32_t opcode, void* ptr = nullptr) {
@@ -52,3 +54,5 @@ TEST(HostCallback, WritesItsNamesWithinSixtyFourBytes) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

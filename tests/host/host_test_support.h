@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace kestrune {
+
 namespace host_test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
@@ -155,3 +157,5 @@ inline std::string testPlugin(const std::string& name) {
 }
 
 }  // namespace host_test
+
+}  // namespace kestrune

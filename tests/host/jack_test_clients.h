@@ -18,6 +18,8 @@
 
 #include "host/midi_message.h"
 
+namespace kestrune {
+
 namespace host_test {
 
 class TestJackClient {
@@ -226,3 +228,5 @@ private:
 };
 
 }  // namespace host_test
+
+}  // namespace kestrune

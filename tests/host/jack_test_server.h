@@ -17,6 +17,8 @@
 
 #include "tests/host/background_program.h"
 
+namespace kestrune {
+
 namespace host_test {
 
 inline void ignoreJackMessage(const char*) {}
@@ -96,3 +98,5 @@ private:
 };
 
 }  // namespace host_test
+
+}  // namespace kestrune

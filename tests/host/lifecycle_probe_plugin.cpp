@@ -13,6 +13,8 @@
 #define PROBE_OUTPUTS 2
 #endif
 
+namespace kestrune {
+
 namespace {
 
 struct LifecycleProbe {
@@ -76,8 +78,7 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VST_CALL
-VSTPluginMain(audioMasterCallback host) {
+AEffect* openLifecycleProbe(audioMasterCallback host) {
     if (!test_plugin::hostAnswers(host)) {
         return nullptr;
     }
@@ -88,4 +89,11 @@ VSTPluginMain(audioMasterCallback host) {
     test_plugin::fillRecord(probe->record, probe, {dispatch, processReplacing, 0, 1, PROBE_OUTPUTS,
                                                    fourCharCode('L', 'f', 'P', 'r')});
     return &probe->record;
+}
+
+}  // namespace kestrune
+
+extern "C" __attribute__((visibility("default"))) kestrune::AEffect* VST_CALL
+VSTPluginMain(kestrune::audioMasterCallback host) {
+    return kestrune::openLifecycleProbe(host);
 }

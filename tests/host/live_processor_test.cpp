@@ -8,6 +8,8 @@
 #include "tests/host/allocation_counter.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr uint32_t kBlock = 256;
@@ -165,3 +167,5 @@ TEST_F(LiveProcessorTest, ABlockAllocatesNothing) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

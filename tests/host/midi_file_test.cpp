@@ -9,6 +9,8 @@
 #include "tests/host/host_test_support.h"
 #include "tests/host/midi_file_writer.h"
 
+namespace kestrune {
+
 namespace {
 
 using host_test::MidiFileEvent;
@@ -124,3 +126,5 @@ INSTANTIATE_TEST_SUITE_P(
                     BadFile{"cut.mid", "MThd", "not a readable Standard MIDI File"}));
 
 }  // namespace
+
+}  // namespace kestrune

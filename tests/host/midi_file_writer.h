@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kestrune {
+
 namespace host_test {
 
 struct MidiFileEvent {
@@ -55,3 +57,5 @@ inline void writeMidiFile(const std::filesystem::path& path, int tracks, int ppq
 }
 
 }  // namespace host_test
+
+}  // namespace kestrune

@@ -6,6 +6,8 @@
 #include "host/plugin.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 TEST(ParameterSetting, ReadsNameAndValue) {
@@ -64,3 +66,5 @@ TEST(ParameterSetting, AProgramOutOfRangeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -8,6 +8,8 @@
 #include "host/host_error.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back.
@@ -73,3 +75,5 @@ TEST(PluginSearch, AnUnknownNameIsReportedWithTheFoldersSearched) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

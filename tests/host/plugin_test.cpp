@@ -5,6 +5,8 @@
 #include "host/host_error.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 // Long enough for the loader to read a whole header and find it is not one.
@@ -72,3 +74,5 @@ TEST(Plugin, ReadsTextsIntoItsOwnBuffer) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 #include "host/plugin.h"
 #include "tests/host/host_test_support.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int64_t kFrames = 10000;
@@ -112,3 +114,5 @@ TEST(Render, ReportsProgressUpToTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

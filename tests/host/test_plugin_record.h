@@ -4,6 +4,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 namespace test_plugin {
 
 struct Shape {
@@ -41,3 +43,5 @@ inline void fillRecord(AEffect& record, void* object, const Shape& shape) {
 }
 
 }  // namespace test_plugin
+
+}  // namespace kestrune

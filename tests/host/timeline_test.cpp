@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace kestrune {
+
 namespace {
 
 TEST(Timeline, ATimeInSecondsFallsOnTheNearestFrame) {
@@ -49,3 +51,5 @@ TEST(Timeline, ATimeTooFarForAFrameNumberComesLast) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

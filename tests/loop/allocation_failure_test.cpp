@@ -5,6 +5,8 @@
 #include "tests/support/failing_allocation.h"
 #include "tests/support/fake_host.h"
 
+namespace kestrune {
+
 namespace {
 
 TEST(AllocationFailure, MainAnswersNullWhenAnyPartCannotBeAllocated) {
@@ -20,3 +22,5 @@ TEST(AllocationFailure, MainAnswersNullWhenAnyPartCannotBeAllocated) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

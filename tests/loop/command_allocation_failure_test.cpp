@@ -9,6 +9,8 @@
 #include "tests/loop/loop_command_fixture.h"
 #include "tests/support/failing_allocation.h"
 
+namespace kestrune {
+
 namespace {
 
 struct Command {
@@ -79,3 +81,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Command>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace kestrune

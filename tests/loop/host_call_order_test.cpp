@@ -10,6 +10,8 @@
 
 #include "tests/support/plugin_host.h"
 
+namespace kestrune {
+
 namespace {
 
 using Channels = std::vector<std::vector<float>>;
@@ -141,3 +143,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CallOrder>& info) { return info.param.name; });
 
 }  // namespace
+
+}  // namespace kestrune

@@ -9,6 +9,8 @@
 #include "tests/loop/loop_effect_probe.h"
 #include "tests/support/fake_host.h"
 
+namespace kestrune {
+
 // The command notes and controllers, as a musician's controller sends them.
 namespace midi {
 constexpr int32_t kNoteOff = 0x80;
@@ -62,3 +64,5 @@ inline std::vector<float> countingLoop(int32_t count) {
     }
     return slots;
 }
+
+}  // namespace kestrune

@@ -11,6 +11,8 @@
 
 #include "tests/loop/loop_command_fixture.h"
 
+namespace kestrune {
+
 namespace {
 
 using Slots = std::vector<float>;
@@ -412,3 +414,5 @@ TEST_F(LoopCommands, LoopLengthWhileRecordingRecordsIntoTheNewLoop) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

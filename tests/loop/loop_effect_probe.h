@@ -8,6 +8,8 @@
 
 #include "loop/loop_effect.h"
 
+namespace kestrune {
+
 // Everything a MIDI command may change, for comparing before and after.
 struct LoopState {
     const float* buffer;
@@ -96,3 +98,5 @@ public:
 private:
     LoopEffect& effect;
 };
+
+}  // namespace kestrune

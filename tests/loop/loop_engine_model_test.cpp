@@ -9,6 +9,8 @@
 
 #include "tests/loop/loop_effect_probe.h"
 
+namespace kestrune {
+
 namespace {
 
 struct ModelState {
@@ -103,3 +105,5 @@ TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -12,6 +12,8 @@
 #include "tests/loop/loop_effect_probe.h"
 #include "tests/support/fake_host.h"
 
+namespace kestrune {
+
 namespace {
 
 using Channels = std::vector<std::vector<float>>;
@@ -332,3 +334,5 @@ TEST_F(LoopEngine, SubnormalsAreFlushedAndTheCallersFloatingPointModeKept) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

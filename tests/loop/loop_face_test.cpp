@@ -9,6 +9,8 @@
 
 #include "tests/support/plugin_host.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr char kSentinel = '#';
@@ -358,3 +360,5 @@ TEST_F(LoopFace, NullBuffersAreLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

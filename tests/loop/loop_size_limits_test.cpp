@@ -10,6 +10,8 @@
 
 #include "tests/loop/loop_command_fixture.h"
 
+namespace kestrune {
+
 namespace {
 
 constexpr int32_t kSizeLimit = 352800;  // slots per channel
@@ -165,3 +167,5 @@ TEST_F(LoopSize, LoopLengthBytesAbove127ChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -12,6 +12,8 @@
 #include "frame/vst_event_list.h"
 #include "tests/support/plugin_host.h"
 
+namespace kestrune {
+
 namespace {
 
 using Slots = std::vector<float>;
@@ -219,3 +221,5 @@ TEST_F(HostedLoop, DoubledLoopRepeatsThePhraseHalfwayThrough) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

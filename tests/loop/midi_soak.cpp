@@ -20,6 +20,8 @@
 #include "tests/loop/loop_effect_probe.h"
 #include "frame/vst_event_list.h"
 
+namespace kestrune {
+
 namespace {
 
 // Half speed stretches a stereo loop no further than this, and nothing else grows a loop as far.
@@ -152,7 +154,7 @@ constexpr bool peakMemoryMeaningful() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runSoak(int argc, char** argv) {
     const uint64_t messages = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10'000'000;
     AEffect* record = openLoopEffect(soakHost);
     if (record == nullptr) {
@@ -182,3 +184,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace kestrune
+
+int main(int argc, char** argv) { return kestrune::runSoak(argc, argv); }

@@ -14,6 +14,8 @@
 #define KESTRUNE_LEAK_SANITIZER 1
 #endif
 
+namespace kestrune {
+
 namespace {
 
 #ifdef KESTRUNE_EMULATED
@@ -79,3 +81,5 @@ TEST(OpenCloseCycles, ManyEffectsLeaveNoMemoryBehind) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

@@ -3,6 +3,8 @@
 #include "loop/loop_entry.h"
 #include "tests/support/plugin_host.h"
 
+namespace kestrune {
+
 namespace {
 
 intptr_t VST_CALL versionZeroHost(AEffect*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
@@ -59,3 +61,5 @@ TEST(PluginLibrary, ManyEffectsLiveSideBySide) {
 }
 
 }  // namespace
+
+}  // namespace kestrune

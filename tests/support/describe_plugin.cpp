@@ -4,7 +4,9 @@
 
 #include "tests/support/plugin_host.h"
 
-int main(int argc, char** argv) {
+namespace kestrune {
+
+int describePlugin(int argc, char** argv) {
     const char* path = argc > 1 ? argv[1] : KESTRUNE_PLUGIN_PATH;
     try {
         PluginLibrary library(path);
@@ -27,3 +29,7 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace kestrune
+
+int main(int argc, char** argv) { return kestrune::describePlugin(argc, argv); }

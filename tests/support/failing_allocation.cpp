@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+namespace kestrune {
+
 namespace {
 
 // Counts down the non-throwing allocations that may still succeed; -1 lets all of them succeed.
@@ -28,10 +30,12 @@ AllocationBudget::AllocationBudget(int succeeding) { allocationsLeft = succeedin
 
 AllocationBudget::~AllocationBudget() { allocationsLeft = -1; }
 
+}  // namespace kestrune
+
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocateOrFail(size, false);
+    return kestrune::allocateOrFail(size, false);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocateOrFail(size, true);
+    return kestrune::allocateOrFail(size, true);
 }

@@ -2,6 +2,8 @@
 // failing_allocation.cpp into the program: it replaces the nothrow forms of operator new.
 #pragma once
 
+namespace kestrune {
+
 // While alive, lets `succeeding` more nothrow allocations through and fails every one after them.
 class AllocationBudget {
 public:
@@ -10,3 +12,5 @@ public:
     AllocationBudget(const AllocationBudget&) = delete;
     AllocationBudget& operator=(const AllocationBudget&) = delete;
 };
+
+}  // namespace kestrune

@@ -7,6 +7,8 @@
 
 #include "frame/vst2.h"
 
+namespace kestrune {
+
 struct HostCall {
     AEffect* effect;
     int32_t opcode;
@@ -57,3 +59,5 @@ private:
         return host;
     }
 };
+
+}  // namespace kestrune

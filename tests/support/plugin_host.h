@@ -17,6 +17,8 @@
 #include "tests/support/fake_host.h"
 #include "frame/vst_event_list.h"
 
+namespace kestrune {
+
 using PluginMainProc = AEffect*(VST_CALL*)(audioMasterCallback);
 
 #ifdef _WIN32
@@ -117,3 +119,5 @@ public:
 
     AEffect* effect;
 };
+
+}  // namespace kestrune
