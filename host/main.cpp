@@ -4,11 +4,11 @@
 
 #include <iostream>
 
-#include "host/demo.h"
-#include "host/info_command.h"
-#include "host/live.h"
-#include "host/plugin_search.h"
-#include "host/render_job.h"
+#include "host/cli/demo_command.h"
+#include "host/cli/info_command.h"
+#include "host/cli/live_command.h"
+#include "host/cli/render_plan.h"
+#include "host/plugin/plugin_search.h"
 
 namespace kestrune {
 
