@@ -1,7 +1,6 @@
 #include "host/live/live_processor.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "host/plugin/plugin.h"
 
@@ -22,15 +21,15 @@ bool isShortMessage(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-LiveProcessor::LiveProcessor(Plugin& hosted, size_t ports, size_t eventCapacity)
-    : plugin(hosted), inputPorts(ports), inputCopies(pluginInputCount(hosted, ports)),
-      segmentInputs(inputCopies.size()),
-      segmentOutputs(static_cast<size_t>(std::max(hosted.record().numOutputs, 0))),
-      queue(eventCapacity), segmentEvents(eventCapacity) {}
+LiveProcessor::LiveProcessor(Plugin& plugin, size_t ports, size_t eventCapacity)
+    : inputPorts(ports), inputCopies(pluginInputCount(plugin, ports)),
+      copyPointers(inputCopies.size()), queue(eventCapacity),
+      runner(plugin, inputCopies.size(), eventCapacity) {}
 
 void LiveProcessor::prepare(uint32_t maxFrames) {
-    for (auto& copy : inputCopies) {
-        copy.assign(maxFrames, 0.0f);
+    for (size_t ch = 0; ch < inputCopies.size(); ++ch) {
+        inputCopies[ch].assign(maxFrames, 0.0f);
+        copyPointers[ch] = inputCopies[ch].data();
     }
 }
 
@@ -38,9 +37,9 @@ bool LiveProcessor::queueMidi(uint32_t frame, const uint8_t* bytes, size_t size)
     if (queued == queue.size() || !isShortMessage(bytes, size)) {
         return false;
     }
-    QueuedEvent& event = queue[queued];
+    ScheduledMessage& event = queue[queued];
     // Frames never go backwards, even if a sender's do.
-    event.frame = queued > 0 ? std::max(frame, queue[queued - 1].frame) : frame;
+    event.frame = queued > 0 ? std::max<int64_t>(frame, queue[queued - 1].frame) : frame;
     event.message = MidiMessage{};
     std::copy_n(bytes, size, event.message.bytes.begin());
     ++queued;
@@ -51,16 +50,8 @@ void LiveProcessor::process(const float* const* inputs, float* const* outputs, u
     const auto room = static_cast<uint32_t>(inputCopies.empty() ? frames : inputCopies[0].size());
     const uint32_t runnable = std::min(frames, room);
     copyInputs(inputs, runnable);
-    size_t next = 0;
-    uint32_t start = 0;
-    do {
-        sendEventsDueAt(start, next);
-        const uint32_t end = next < queued ? std::min(queue[next].frame, runnable) : runnable;
-        runSegment(outputs, start, end - start);
-        start = end;
-    } while (start < runnable);
-    sendEventsDueAt(std::numeric_limits<uint32_t>::max(), next);
-    for (size_t ch = 0; ch < segmentOutputs.size(); ++ch) {
+    runner.run(std::span(queue.data(), queued), 0, copyPointers.data(), outputs, runnable);
+    for (size_t ch = 0; ch < outputCount(); ++ch) {
         std::fill(outputs[ch] + runnable, outputs[ch] + frames, 0.0f);
     }
     queued = 0;
@@ -77,34 +68,6 @@ void LiveProcessor::copyInputs(const float* const* inputs, uint32_t frames) {
             std::fill_n(copy, frames, 0.0f);
         }
     }
-}
-
-// Sends every queued event due at or before `frame`; events past the end of a cut block are
-// sent after it, so that none is lost.
-void LiveProcessor::sendEventsDueAt(uint32_t frame, size_t& next) {
-    segmentEvents.clear();
-    while (next < queued && queue[next].frame <= frame) {
-        const MidiMessage& message = queue[next].message;
-        segmentEvents.push(midiEvent(message.status(), message.data1(), message.data2()));
-        ++next;
-    }
-    if (!segmentEvents.empty()) {
-        plugin.dispatch(effProcessEvents, 0, 0, segmentEvents.list());
-    }
-}
-
-void LiveProcessor::runSegment(float* const* outputs, uint32_t start, uint32_t frames) {
-    if (frames == 0) {
-        return;
-    }
-    for (size_t ch = 0; ch < inputCopies.size(); ++ch) {
-        segmentInputs[ch] = inputCopies[ch].data() + start;
-    }
-    for (size_t ch = 0; ch < segmentOutputs.size(); ++ch) {
-        segmentOutputs[ch] = outputs[ch] + start;
-    }
-    plugin.process(segmentInputs.data(), segmentOutputs.data(), static_cast<int32_t>(frames),
-                   static_cast<int32_t>(segmentOutputs.size()));
 }
 
 }  // namespace kestrune

@@ -1,6 +1,6 @@
 // The real-time half of the live host: runs one block of a server's audio and MIDI through the
-// plug-in. The block is split at each event's frame and the events due there are sent just
-// before the part that starts with them, so every event acts at its exact frame, as in `render`.
+// plug-in. The block runner splits it at each event's frame, so every event acts at its exact
+// frame, as in `render`.
 //
 // Everything it uses is allocated by the constructor and by `prepare`; `queueMidi` and `process`
 // allocate nothing, take no lock and do no I/O.
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame/vst_event_list.h"
 #include "host/midi/midi_message.h"
+#include "host/render/block_runner.h"
 
 namespace kestrune {
 
@@ -40,27 +40,18 @@ public:
     // cut there and the rest of the outputs is silence.
     void process(const float* const* inputs, float* const* outputs, uint32_t frames);
 
-    size_t outputCount() const { return segmentOutputs.size(); }
+    size_t outputCount() const { return runner.outputCount(); }
 
 private:
-    struct QueuedEvent {
-        uint32_t frame = 0;
-        MidiMessage message;
-    };
-
     void copyInputs(const float* const* inputs, uint32_t frames);
-    void sendEventsDueAt(uint32_t frame, size_t& next);
-    void runSegment(float* const* outputs, uint32_t start, uint32_t frames);
 
-    Plugin& plugin;
     size_t inputPorts;
     // The plug-in reads copies: some plug-ins write into their inputs, which belong to other clients.
     std::vector<std::vector<float>> inputCopies;
-    std::vector<float*> segmentInputs;
-    std::vector<float*> segmentOutputs;
-    std::vector<QueuedEvent> queue;
+    std::vector<float*> copyPointers;
+    std::vector<ScheduledMessage> queue;  // frames from the block's start
     size_t queued = 0;
-    VstEventList segmentEvents;
+    BlockRunner runner;
 };
 
 }  // namespace kestrune

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "host/common/host_error.h"
 
@@ -101,17 +102,6 @@ void Plugin::setParameter(int32_t index, float value) {
     if (effect->setParameter != nullptr) {
         effect->setParameter(effect, index, value);
     }
-}
-
-void Plugin::sendMidi(std::span<const MidiMessage> messages) {
-    if (messages.empty()) {
-        return;
-    }
-    midiEvents.clear();
-    for (const MidiMessage& message : messages) {
-        midiEvents.append(midiEvent(message.status(), message.data1(), message.data2()));
-    }
-    dispatch(effProcessEvents, 0, 0, midiEvents.list());
 }
 
 void Plugin::process(float** inputs, float** outputs, int32_t frames, int32_t outputCount) {

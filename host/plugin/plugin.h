@@ -5,12 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <string>
-#include <vector>
 
-#include "frame/vst_event_list.h"
-#include "host/midi/midi_message.h"
 #include "host/plugin/host_callback.h"
 #include "host/plugin/plugin_module.h"
 
@@ -45,8 +41,6 @@ public:
     float parameter(int32_t index) const;
     void setParameter(int32_t index, float value);
 
-    // Sends the messages as one event list, all at the start of the next block.
-    void sendMidi(std::span<const MidiMessage> messages);
     // Runs one block: processReplacing, or the accumulating process on cleared outputs.
     void process(float** inputs, float** outputs, int32_t frames, int32_t outputCount);
 
@@ -56,7 +50,6 @@ private:
     AEffect* effect = nullptr;
     std::unique_ptr<HostContextBinding> binding;
     bool running = false;
-    VstEventList midiEvents;
 };
 
 }  // namespace kestrune

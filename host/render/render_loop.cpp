@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "host/audio/memory_audio.h"
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
+#include "host/render/block_runner.h"
 
 namespace kestrune {
 
@@ -37,7 +39,8 @@ public:
              const std::vector<ScheduledMessage>& list, const RenderSettings& renderSettings)
         : plugin(hosted), input(source), output(sink), messages(list), settings(renderSettings),
           inputs(inputCount(hosted, source), renderSettings.blockSize),
-          outputs(static_cast<size_t>(hosted.record().numOutputs), renderSettings.blockSize) {}
+          outputs(static_cast<size_t>(hosted.record().numOutputs), renderSettings.blockSize),
+          runner(hosted, inputs.channelCount(), 0) {}
 
     size_t run(const ProgressReport& progress) {
         plugin.configure(static_cast<float>(input.sampleRate()), settings.blockSize);
@@ -54,10 +57,9 @@ public:
             if (frame >= last) {
                 break;
             }
-            sendMessagesDueAt(frame);
-            const int32_t frames =
-                fillInputs(frame, static_cast<int32_t>(std::min(segmentEnd(frame), last) - frame));
-            processSegment(frames);
+            const int32_t frames = fillInputs(
+                frame, static_cast<int32_t>(std::min<int64_t>(settings.blockSize, last - frame)));
+            runBlock(frame, frames);
             frame += frames;
             if (progress) {
                 progress(std::min(1.0, static_cast<double>(frame) / expectedFrames));
@@ -74,29 +76,8 @@ private:
                                  source.channelCount(), 1});
     }
 
-    void sendMessagesDueAt(int64_t frame) {
-        const size_t first = nextMessage;
-        while (nextMessage < messages.size() && messages[nextMessage].frame <= frame) {
-            ++nextMessage;
-        }
-        due.clear();
-        for (size_t i = first; i < nextMessage; ++i) {
-            due.push_back(messages[i].message);
-        }
-        plugin.sendMidi(due);
-    }
-
-    // The end of the block that `frame` lies in, or the next message's frame if that comes first.
-    int64_t segmentEnd(int64_t frame) const {
-        int64_t end = (frame / settings.blockSize + 1) * settings.blockSize;
-        if (nextMessage < messages.size()) {
-            end = std::min(end, messages[nextMessage].frame);
-        }
-        return end;
-    }
-
-    // Reads the input from `frame` on, silence after its end, into a segment of at most `wanted`
-    // frames. Answers the segment's length: shorter only where the render ends.
+    // Reads the input from `frame` on, silence after its end, into a block of at most `wanted`
+    // frames. Answers the block's length: shorter only where the render ends.
     int32_t fillInputs(int64_t frame, int32_t wanted) {
         const size_t sourceChannels = input.channelCount();
         int32_t read = 0;
@@ -121,12 +102,18 @@ private:
         return frames;
     }
 
-    void processSegment(int32_t frames) {
+    // Runs the block from `start` with the messages due in it, and writes what came out.
+    void runBlock(int64_t start, int32_t frames) {
+        const size_t first = nextMessage;
+        while (nextMessage < messages.size() && messages[nextMessage].frame < start + frames) {
+            ++nextMessage;
+        }
+        const auto due = std::span(messages).subspan(first, nextMessage - first);
+        runner.reserveEvents(due.size());
         for (size_t ch = 0; ch < outputs.channelCount(); ++ch) {
             std::fill_n(outputs.channel(ch).begin(), frames, 0.0f);
         }
-        plugin.process(inputs.data(), outputs.data(), frames,
-                       static_cast<int32_t>(outputs.channelCount()));
+        runner.run(due, start, inputs.data(), outputs.data(), static_cast<uint32_t>(frames));
         output.write(outputs.data(), frames);
     }
 
@@ -137,9 +124,9 @@ private:
     const RenderSettings& settings;
     BlockBuffers inputs;
     BlockBuffers outputs;
+    BlockRunner runner;
     std::optional<int64_t> inputEnd;  // the frame after the input's last, once it is known
     size_t nextMessage = 0;
-    std::vector<MidiMessage> due;
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The offline render loop: feeds the input through a plug-in block by block and sends each MIDI
-// message at its exact frame by splitting the block there. The only place that knows about blocks.
+// The offline render loop: streams the input through a plug-in block by block, each block with
+// the MIDI messages due in it, which the block runner sends at their exact frames.
 #pragma once
 
 #include <cstdint>
