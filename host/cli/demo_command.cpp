@@ -1,18 +1,22 @@
 #include "host/cli/demo_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "host/audio/memory_audio.h"
 #include "host/cli/render_plan.h"
 #include "host/midi/cue_sheet.h"
-#include "host/plugin/plugin_search.h"
+#include "host/plugin/parameter_settings.h"
 
 namespace kestrune {
 
 namespace {
 
+constexpr int32_t kDemoSampleRate = 44100;
 constexpr double kDemoSeconds = 18.0;
 
 struct Note {
@@ -52,8 +56,6 @@ void addPluck(std::vector<float>& samples, int32_t sampleRate, const Note& note)
     }
 }
 
-}  // namespace
-
 AudioBuffer synthesiseDemoPhrase(int32_t sampleRate) {
     AudioBuffer audio;
     audio.sampleRate = sampleRate;
@@ -82,22 +84,32 @@ const char* demoCueSheet() {
 )";
 }
 
+// Dry and loop both heard, the loop fading slowly while overdubbing (by index: 0 Feedback,
+// 1 Loop Mix, 2 Dry Mix).
 std::vector<ParameterSetting> demoParameterSettings() {
     return {{"0", 0.9f}, {"1", 0.8f}, {"2", 0.8f}};
 }
 
-void runDemo(const std::filesystem::path& output, const std::optional<std::filesystem::path>& plot,
-             bool quiet) {
-    checkOutputPath(output, std::nullopt);
-    checkPlotPath(plot, output, std::nullopt);
+}  // namespace
+
+CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options) {
+    CLI::App* demo = app.add_subcommand("demo", "Render the built-in looper demo");
+    demo->add_option("-o,--output", options.output, "Output audio file")->capture_default_str();
+    demo->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
+    demo->add_flag("-q,--quiet", options.quiet, "No progress bar");
+    return demo;
+}
+
+void runDemo(const DemoOptions& options) {
+    checkOutputPath(options.output, std::nullopt);
+    checkPlotPath(options.plot, options.output, std::nullopt);
     RenderPlan plan;
-    plan.plugin = findPlugin(kDefaultPluginName, pluginSearchFolders(executableFolder()));
+    plan.plugin.settings = demoParameterSettings();
     plan.input = std::make_unique<MemorySource>(synthesiseDemoPhrase(kDemoSampleRate));
     plan.messages = parseCueSheet(demoCueSheet(), "demo cue sheet");
-    plan.settings = demoParameterSettings();
-    plan.output = output;
-    plan.plot = plot;
-    plan.quiet = quiet;
+    plan.output = options.output;
+    plan.plot = options.plot;
+    plan.quiet = options.quiet;
     runRenderPlan(plan);
 }
 

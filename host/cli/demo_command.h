@@ -5,22 +5,20 @@
 
 #include <filesystem>
 #include <optional>
-#include <vector>
 
-#include "host/audio/audio_buffer.h"
-#include "host/plugin/parameter_settings.h"
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace kestrune {
 
-inline constexpr int32_t kDemoSampleRate = 44100;
+struct DemoOptions {
+    std::filesystem::path output = "demo.wav";
+    std::optional<std::filesystem::path> plot;
+    bool quiet = false;
+};
 
-AudioBuffer synthesiseDemoPhrase(int32_t sampleRate);
-const char* demoCueSheet();
-// Dry and loop both heard, the loop fading slowly while overdubbing (by index: 0 Feedback,
-// 1 Loop Mix, 2 Dry Mix).
-std::vector<ParameterSetting> demoParameterSettings();
-
-void runDemo(const std::filesystem::path& output, const std::optional<std::filesystem::path>& plot,
-             bool quiet);
+CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options);
+void runDemo(const DemoOptions& options);
 
 }  // namespace kestrune

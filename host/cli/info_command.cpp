@@ -1,24 +1,31 @@
 #include "host/cli/info_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 
 #include "host/cli/info_report.h"
+#include "host/cli/plugin_options.h"
 #include "host/cli/stdout_guard.h"
-#include "host/plugin/plugin.h"
 #include "host/plugin/plugin_info.h"
-#include "host/plugin/plugin_search.h"
+#include "host/plugin/plugin_setup.h"
 
 namespace kestrune {
 
-void runInfo(const std::string& plugin, bool json) {
-    const std::filesystem::path path = findPlugin(plugin, pluginSearchFolders(executableFolder()));
+CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options) {
+    CLI::App* info = app.add_subcommand("info", "Show what a host sees of a plug-in");
+    addPluginArgument(*info, options.plugin);
+    info->add_flag("--json", options.json, "Print JSON");
+    return info;
+}
+
+void runInfo(const InfoOptions& options) {
     PluginInfo info;
     {
         const StdoutGuard quietPlugin;
-        Plugin loaded(path);
-        info = describePlugin(loaded);
+        info = describePlugin(*loadPlugin(options.plugin));
     }
-    std::cout << (json ? jsonReport(info) : textReport(info)) << std::flush;
+    std::cout << (options.json ? jsonReport(info) : textReport(info)) << std::flush;
 }
 
 }  // namespace kestrune

@@ -3,9 +3,22 @@
 
 #include <string>
 
+#include "host/plugin/plugin_search.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
 namespace kestrune {
 
+struct InfoOptions {
+    std::string plugin = kDefaultPluginName;
+    bool json = false;
+};
+
+CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options);
+
 // Prints the report on stdout; whatever the plug-in itself prints meanwhile goes to stderr.
-void runInfo(const std::string& plugin, bool json);
+void runInfo(const InfoOptions& options);
 
 }  // namespace kestrune

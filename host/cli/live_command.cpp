@@ -1,5 +1,7 @@
 #include "host/cli/live_command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -8,7 +10,6 @@
 #include "host/common/host_error.h"
 #include "host/live/live_client.h"
 #include "host/live/live_report.h"
-#include "host/plugin/parameter_settings.h"
 #include "host/plugin/plugin.h"
 
 namespace kestrune {
@@ -16,20 +17,6 @@ namespace kestrune {
 namespace {
 
 constexpr std::chrono::milliseconds kReportInterval{100};
-
-std::unique_ptr<Plugin> loadPlugin(const LiveOptions& options,
-                                   const std::vector<ParameterSetting>& settings) {
-    auto plugin = std::make_unique<Plugin>(
-        findPlugin(options.plugin, pluginSearchFolders(executableFolder())));
-    if (plugin->record().numOutputs < 1) {
-        throw HostError(plugin->path(), "the plug-in has no audio outputs");
-    }
-    if (options.program) {
-        selectProgram(*plugin, *options.program);
-    }
-    applyParameterSettings(*plugin, settings);
-    return plugin;
-}
 
 // Plays until a stop signal; the client is deactivated and closed when this returns.
 void play(Plugin& plugin, const LiveOptions& options, const StopSignals& signals) {
@@ -52,15 +39,23 @@ void play(Plugin& plugin, const LiveOptions& options, const StopSignals& signals
 
 }  // namespace
 
+CLI::App* addLiveCommand(CLI::App& app, LiveOptions& options) {
+    CLI::App* live = app.add_subcommand("live", "Play a plug-in in real time as a JACK client");
+    addPluginArgument(*live, options.plugin.nameOrPath);
+    live->add_option("--name", options.clientName, "JACK client name")->capture_default_str();
+    live->add_flag("--stereo-in", options.stereoIn, "Two audio inputs (in_1, in_2)");
+    live->add_flag("--connect", options.connect,
+                   "Connect to the system's capture, playback and MIDI ports");
+    addPluginSettingOptions(*live, options.plugin);
+    return live;
+}
+
 void runLive(const LiveOptions& options) {
     // Before anything starts a thread, so that every thread leaves the signals to this one.
     const StopSignals signals;
-    std::vector<ParameterSetting> settings;
-    for (const std::string& setting : options.settings) {
-        settings.push_back(parseParameterSetting(setting));
-    }
+    const PluginSetup setup = pluginSetupFor(options.plugin);
     checkClientName(options.clientName);
-    const std::unique_ptr<Plugin> plugin = loadPlugin(options, settings);
+    const std::unique_ptr<Plugin> plugin = setUpPlugin(setup);
     // The client goes first (deactivated, closed), then the plug-in (switched off, closed).
     play(*plugin, options, signals);
 }

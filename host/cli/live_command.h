@@ -1,23 +1,24 @@
-// The `live` command: plays a plug-in in real time as a JACK client until SIGINT or SIGTERM.
+// `kestrune live`: plays a plug-in in real time as a JACK client until SIGINT or SIGTERM.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "host/plugin/plugin_search.h"
+#include "host/cli/plugin_options.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace kestrune {
 
 struct LiveOptions {
-    std::string plugin = kDefaultPluginName;
+    PluginOptions plugin;
     std::string clientName = "kestrune";
     bool stereoIn = false;
     bool connect = false;
-    std::vector<std::string> settings;  // NAME=VALUE
-    std::optional<int32_t> program;
 };
+
+CLI::App* addLiveCommand(CLI::App& app, LiveOptions& options);
 
 // Prints one status line on stdout, then xruns and changes on stderr while it plays. Returns
 // when stopped by a signal; a missing server, a taken name, a plug-in without outputs or the

@@ -4,16 +4,12 @@
 #include <iostream>
 
 #include "host/audio/audio_file.h"
-#include "host/audio/audio_file_reader.h"
 #include "host/audio/audio_file_writer.h"
 #include "host/audio/memory_audio.h"
 #include "host/cli/progress_bar.h"
 #include "host/common/host_error.h"
-#include "host/midi/cue_sheet.h"
 #include "host/midi/midi_commands.h"
-#include "host/midi/midi_file.h"
 #include "host/midi/timeline.h"
-#include "host/plugin/plugin.h"
 #include "host/render/plot.h"
 #include "host/render/render_loop.h"
 
@@ -45,18 +41,6 @@ void checkFolderExists(const std::filesystem::path& file) {
     }
 }
 
-std::vector<TimedMessage> readMessages(const RenderJob& job) {
-    std::vector<TimedMessage> messages;
-    if (job.midiFile) {
-        messages = readMidiFile(*job.midiFile);
-    }
-    if (job.cue) {
-        const std::vector<TimedMessage> cues = loadCueSheet(*job.cue);
-        messages.insert(messages.end(), cues.begin(), cues.end());
-    }
-    return messages;
-}
-
 std::vector<PlotMarker> markersFor(const std::vector<TimedMessage>& messages) {
     std::vector<PlotMarker> markers;
     for (const TimedMessage& timed : messages) {
@@ -65,13 +49,6 @@ std::vector<PlotMarker> markersFor(const std::vector<TimedMessage>& messages) {
         }
     }
     return markers;
-}
-
-void prepare(Plugin& plugin, const RenderPlan& plan) {
-    if (plan.program) {
-        selectProgram(plugin, *plan.program);
-    }
-    applyParameterSettings(plugin, plan.settings);
 }
 
 RenderSettings renderSettingsFor(const RenderPlan& plan) {
@@ -116,50 +93,26 @@ void checkPlotPath(const std::optional<std::filesystem::path>& plot,
     checkFolderExists(*plot);
 }
 
-void runRender(const RenderJob& job) {
-    checkOutputPath(job.output, job.input);
-    checkPlotPath(job.plot, job.output, job.input);
-    if (!std::isfinite(job.tailSeconds) || job.tailSeconds < 0.0) {
-        throw HostError("--tail", "the tail must be 0 seconds or more");
-    }
-    RenderPlan plan;
-    for (const std::string& setting : job.settings) {
-        plan.settings.push_back(parseParameterSetting(setting));
-    }
-    plan.input = std::make_unique<AudioFileReader>(job.input);
-    plan.messages = readMessages(job);
-    plan.plugin = findPlugin(job.plugin, pluginSearchFolders(executableFolder()));
-    plan.blockSize = job.blockSize;
-    plan.tailSeconds = job.tailSeconds;
-    plan.program = job.program;
-    plan.output = job.output;
-    plan.plot = job.plot;
-    plan.quiet = job.quiet;
-    runRenderPlan(plan);
-}
-
 // Streams the input through the plug-in into the output file; with a plot, renders in memory,
 // since the picture needs the whole of both.
 void runRenderPlan(RenderPlan& plan) {
     const std::vector<ScheduledMessage> scheduled =
         scheduleMessages(plan.messages, plan.input->sampleRate());
-    Plugin plugin(plan.plugin);
-    prepare(plugin, plan);
+    const std::unique_ptr<Plugin> plugin = setUpPlugin(plan.plugin);
     const RenderSettings settings = renderSettingsFor(plan);
-    checkRenderable(plugin, settings);
     ProgressBar progressBar(!plan.quiet && ProgressBar::stderrIsTerminal());
     const ProgressReport progress = [&progressBar](double fraction) { progressBar.update(fraction); };
-    const auto outputs = static_cast<size_t>(plugin.record().numOutputs);
+    const auto outputs = static_cast<size_t>(plugin->record().numOutputs);
     if (!plan.plot) {
         AudioFileWriter writer(plan.output, plan.input->sampleRate(), outputs);
-        const size_t late = render(plugin, *plan.input, writer, scheduled, settings, progress);
+        const size_t late = render(*plugin, *plan.input, writer, scheduled, settings, progress);
         warnAboutLateMessages(plan, late);
         writer.finish();
         return;
     }
     MemorySource input(readAll(*plan.input));
     MemorySink output(input.sampleRate(), outputs);
-    const size_t late = render(plugin, input, output, scheduled, settings, progress);
+    const size_t late = render(*plugin, input, output, scheduled, settings, progress);
     warnAboutLateMessages(plan, late);
     writeAudioFile(plan.output, output.audio());
     plotWaveforms(*plan.plot, input.audio(), output.audio(), markersFor(plan.messages));

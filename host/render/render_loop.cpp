@@ -131,26 +131,18 @@ private:
 
 }  // namespace
 
-void checkRenderable(const Plugin& plugin, const RenderSettings& settings) {
-    if (plugin.record().numOutputs < 1) {
-        throw HostError(plugin.path(), "the plug-in has no audio outputs");
-    }
-    if (settings.blockSize < 1) {
-        throw HostError("--block", "the block size must be 1 or more");
-    }
-}
-
 size_t render(Plugin& plugin, AudioSource& input, AudioSink& output,
               const std::vector<ScheduledMessage>& messages, const RenderSettings& settings,
               const ProgressReport& progress) {
-    checkRenderable(plugin, settings);
+    if (settings.blockSize < 1) {
+        throw HostError("--block", "the block size must be 1 or more");
+    }
     return Renderer(plugin, input, output, messages, settings).run(progress);
 }
 
 RenderResult render(Plugin& plugin, const AudioBuffer& input,
                     const std::vector<ScheduledMessage>& messages, const RenderSettings& settings,
                     const ProgressReport& progress) {
-    checkRenderable(plugin, settings);
     MemorySource source(input);
     MemorySink sink(input.sampleRate, static_cast<size_t>(plugin.record().numOutputs));
     RenderResult result;

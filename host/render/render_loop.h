@@ -26,11 +26,9 @@ struct RenderResult {
 
 using ProgressReport = std::function<void(double fractionDone)>;
 
-// Refuses a plug-in without outputs and a block size under 1.
-void checkRenderable(const Plugin& plugin, const RenderSettings& settings);
-
-// Streams `input` through the plug-in into `output`, which takes the plug-in's output count.
-// `messages` in frame order. Answers the number of messages due after the last frame, not sent.
+// Streams `input` through the plug-in, which has outputs (the set-up checks), into `output`, which
+// takes the plug-in's output count. `messages` in frame order. Answers the number of messages due
+// after the last frame, not sent. A block size under 1 is refused.
 size_t render(Plugin& plugin, AudioSource& input, AudioSink& output,
               const std::vector<ScheduledMessage>& messages, const RenderSettings& settings,
               const ProgressReport& progress = {});
