@@ -1,21 +1,17 @@
 // kestrune: a command-line host for VST 2 plug-ins (KestruneVSTi by default).
-// Subcommands: info, render, demo, live. Errors: one message on stderr, exit status 2.
+// Subcommands: info, render, demo, live. A user's mistake is one message on stderr and exit
+// status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
 #include "host/cli/demo_command.h"
+#include "host/cli/exit_status.h"
 #include "host/cli/info_command.h"
 #include "host/cli/live_command.h"
 #include "host/cli/render_command.h"
 
 namespace kestrune {
-
-namespace {
-
-constexpr int kFailure = 2;
-
-}  // namespace
 
 int runKestrune(int argc, char** argv) {
     CLI::App app("kestrune: renders audio through VST 2 plug-ins, KestruneVSTi by default");
@@ -34,23 +30,21 @@ int runKestrune(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         std::cerr << "kestrune: " << error.what() << " (kestrune --help lists the options)\n";
-        return kFailure;
+        return kUserMistake;
     }
-    try {
-        if (infoCommand->parsed()) {
-            runInfo(info);
-        } else if (renderCommand->parsed()) {
-            runRender(render);
-        } else if (liveCommand->parsed()) {
-            runLive(live);
-        } else {
-            runDemo(demo);
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "kestrune: " << error.what() << "\n";
-        return kFailure;
-    }
-    return 0;
+    return runCommand(
+        [&] {
+            if (infoCommand->parsed()) {
+                runInfo(info);
+            } else if (renderCommand->parsed()) {
+                runRender(render);
+            } else if (liveCommand->parsed()) {
+                runLive(live);
+            } else {
+                runDemo(demo);
+            }
+        },
+        std::cerr);
 }
 
 }  // namespace kestrune

@@ -24,10 +24,19 @@ PluginEntryProc findEntry(void* handle) {
     return nullptr;
 }
 
+// Fails where a relative path has no folder to start from (the working folder was removed).
+std::filesystem::path absolutePath(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        throw HostError(path, "cannot tell where the plug-in file is: " + error.message());
+    }
+    return absolute;
+}
+
 }  // namespace
 
-PluginModule::PluginModule(const std::filesystem::path& path)
-    : file(std::filesystem::absolute(path)) {
+PluginModule::PluginModule(const std::filesystem::path& path) : file(absolutePath(path)) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
         throw HostError(file, "no such plug-in file");

@@ -152,6 +152,19 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A relative plug-in path with no working folder to start from: a user's mistake to report like
+// any other, not a fault of the program's.
+TEST(KestruneError, APluginPathRelativeToARemovedFolderIsReported) {
+    host_test::TempFolder folder;
+    std::filesystem::create_directory(folder / "gone");
+    const auto run = host_test::runProgram(
+        "/bin/sh", {"-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" info ./Probe.so", "sh",
+                    (folder / "gone").string(), KESTRUNE_BINARY});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("kestrune: ./Probe.so: cannot tell where the plug-in file is: ", 0), 0u)
+        << run.err;
+}
+
 }  // namespace
 
 }  // namespace kestrune
