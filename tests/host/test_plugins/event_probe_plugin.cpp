@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kMaxPending = 256;
 
-struct ProbeEffect {
+struct EventProbe {
     AEffect record{};
     bool input1Connected = false;
     float level = 0.0f;
@@ -25,11 +25,11 @@ struct ProbeEffect {
     float pendingLevel[kMaxPending]{};
 };
 
-ProbeEffect& probeOf(AEffect* effect) {
-    return *static_cast<ProbeEffect*>(effect->object);
+EventProbe& probeOf(AEffect* effect) {
+    return *static_cast<EventProbe*>(effect->object);
 }
 
-void keepEvents(ProbeEffect& probe, const VstEvents& events) {
+void keepEvents(EventProbe& probe, const VstEvents& events) {
     for (int32_t i = 0; i < events.numEvents && probe.pendingCount < kMaxPending; ++i) {
         VstEvent* event = nullptr;
         std::memcpy(&event, reinterpret_cast<const unsigned char*>(&events) +
@@ -50,7 +50,7 @@ void keepEvents(ProbeEffect& probe, const VstEvents& events) {
 
 intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
                            void* ptr, float) {
-    ProbeEffect& probe = probeOf(effect);
+    EventProbe& probe = probeOf(effect);
     switch (opcode) {
         case effClose: delete &probe; return 1;
         case effConnectInput:
@@ -68,7 +68,7 @@ intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
 }
 
 void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
-    ProbeEffect& probe = probeOf(effect);
+    EventProbe& probe = probeOf(effect);
     int next = 0;
     for (int32_t i = 0; i < frames; ++i) {
         while (next < probe.pendingCount && probe.pendingFrame[next] <= i) {
@@ -87,7 +87,7 @@ AEffect* openEventProbe(audioMasterCallback host) {
     if (!test_plugin::hostAnswers(host)) {
         return nullptr;
     }
-    auto* probe = new (std::nothrow) ProbeEffect;
+    auto* probe = new (std::nothrow) EventProbe;
     if (probe == nullptr) {
         return nullptr;
     }
