@@ -1,4 +1,4 @@
-// The looper's state: its start, its channel count, its loop buffers, saving and restoring.
+// The looper's state: its start, its loop buffers, saving and restoring.
 #include "loop/looper.h"
 
 #include <algorithm>
@@ -23,12 +23,6 @@ void Looper::initLoopState() {
         std::fill_n(silent.get(), kInitialLength, 0.0f);
     }
     installLoop(std::move(silent), kInitialLength);
-}
-
-void Looper::setChannels(int32_t count) {
-    if (count == 1 || count == 2) {
-        state.channels = count;
-    }
 }
 
 std::span<const float> Looper::loop() const {

@@ -62,7 +62,11 @@ public:
 
     // How many input channels the next blocks carry, and so how the slots are interleaved: 1 or 2.
     // Any other count is ignored.
-    void setChannels(int32_t count);
+    void setChannels(int32_t count) {
+        if (count == 1 || count == 2) {
+            state.channels = count;
+        }
+    }
 
     // Plays and overdubs `frames` frames: reads channels() arrays from `inputs` and writes
     // kNumOutputs arrays to `outputs` (with one channel, output 1 is a copy of output 0). Every
@@ -136,13 +140,13 @@ private:
     void changeLoopLength(int32_t value);
 
     // Every loop buffer comes from allocateSlots (uninitialised; null when memory runs out) and
-    // is put in place by installLoop, which releases the buffer it replaces: the only two places
-    // that touch the heap. An edition that must not allocate or free on its audio thread is meant
-    // to change just these two: allocateSlots takes a buffer of at least `count` slots from a
-    // store filled outside the audio thread (at instantiation, or by a worker between blocks),
-    // and installLoop hands the replaced buffer back to that store for the worker to free. The
-    // commands stay as they are: when the store has no buffer to give, the command changes
-    // nothing, as it does when memory runs out.
+    // goes into place through installLoop, which releases the buffer it replaces: these two are
+    // the only places that allocate or free a loop. An edition that must do neither on its audio
+    // thread is meant to change only them: allocateSlots takes a buffer from a store that another
+    // thread fills beforehand (buffers of kLongestLoop slots serve every command), and the
+    // replaced buffer goes back to that store instead of being freed (a unique_ptr whose deleter
+    // returns it), for that thread to free or reuse. The commands stay as they are: when the
+    // store has nothing to give, the command changes nothing, as it does when memory runs out.
     static std::unique_ptr<float[]> allocateSlots(int32_t count);
     void installLoop(std::unique_ptr<float[]> slots, int32_t length);
     // A new buffer of `length` slots, filled by `fill(old, slots)` and installed (the commands).
