@@ -135,6 +135,7 @@ private:
     void foldLoop();
     void doubleLoop();
     void mirrorLoop();
+    void growTwice(void (*fill)(const float* old, int32_t length, float* grown));
     void addReverse();
     void sustain(int32_t value);
     void changeLoopLength(int32_t value);

@@ -34,7 +34,7 @@ constexpr int32_t kSustainThreshold = 64;
 constexpr int32_t kDefaultSeconds = Looper::kInitialLength / Looper::kSlotsPerSecond;
 constexpr int32_t kMaxSeconds = Looper::kSizeLimitPerChannel / Looper::kSlotsPerSecond;
 
-// Double and Mirror keep the loop within the size limit.
+// Whether Double and Mirror keep the loop within the size limit.
 bool fitsTwice(int32_t length, int32_t channels) {
     return int64_t{length} * 2 <= int64_t{channels} * Looper::kSizeLimitPerChannel;
 }
@@ -95,6 +95,18 @@ void foldSlots(const float* __restrict old, int32_t half, float* __restrict fold
     for (int32_t i = 0; i < half; ++i) {
         folded[i] = old[half + i] + old[i];
     }
+}
+
+// The loop twice over.
+void doubleSlots(const float* __restrict old, int32_t length, float* __restrict doubled) {
+    std::memcpy(doubled, old, bytesOf(length));
+    std::memcpy(doubled + length, old, bytesOf(length));
+}
+
+// The loop followed by its reverse.
+void mirrorSlots(const float* __restrict old, int32_t length, float* __restrict mirrored) {
+    std::memcpy(mirrored, old, bytesOf(length));
+    std::reverse_copy(old, old + length, mirrored + length);
 }
 
 // Each slot plus the slot at the mirrored index. Both ends of a pair get the same sum, so the
@@ -219,27 +231,17 @@ void Looper::foldLoop() {
     }
 }
 
-void Looper::doubleLoop() {
+// Double and Mirror: the loop and a second half made from it, within the size limit.
+void Looper::growTwice(void (*fill)(const float* old, int32_t length, float* grown)) {
     const int32_t length = state.loopLength;
-    if (!fitsTwice(length, state.channels)) {
-        return;
+    if (fitsTwice(length, state.channels)) {
+        reshapeLoop(2 * length, [=](const float* old, float* slots) { fill(old, length, slots); });
     }
-    reshapeLoop(2 * length, [=](const float* old, float* slots) {
-        std::memcpy(slots, old, bytesOf(length));
-        std::memcpy(slots + length, old, bytesOf(length));
-    });
 }
 
-void Looper::mirrorLoop() {
-    const int32_t length = state.loopLength;
-    if (!fitsTwice(length, state.channels)) {
-        return;
-    }
-    reshapeLoop(2 * length, [=](const float* old, float* slots) {
-        std::memcpy(slots, old, bytesOf(length));
-        std::reverse_copy(old, old + length, slots + length);
-    });
-}
+void Looper::doubleLoop() { growTwice(doubleSlots); }
+
+void Looper::mirrorLoop() { growTwice(mirrorSlots); }
 
 void Looper::addReverse() {
     const int32_t length = state.loopLength;
