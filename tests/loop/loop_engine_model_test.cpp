@@ -1,9 +1,11 @@
 // The audio path against a model that applies the frame rule one slot at a time, as plainly as
-// it can be written: any block, any state, the same outputs and the same loop, bit for bit.
+// it can be written: any block, any state, the same outputs and the same loop, bit for bit. Some
+// blocks carry NaN and infinities, and some are processed in place, as hosts do.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -49,6 +51,17 @@ void modelBlock(ModelState& s, int channels, const std::vector<std::vector<float
     }
 }
 
+// Values no host should send; the audio path takes each as silence.
+void sprinkleNonFinite(std::vector<std::vector<float>>& in, std::mt19937& random) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity};
+    for (auto& channel : in) {
+        for (int count = static_cast<int>(random() % 4); count > 0 && !channel.empty(); --count) {
+            channel[random() % channel.size()] = nonFinite[random() % 3];
+        }
+    }
+}
+
 TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
     std::mt19937 random(20261211);
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
@@ -87,16 +100,32 @@ TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
                     value = sample(random);
                 }
             }
+            if (random() % 3 == 0) {
+                sprinkleNonFinite(in, random);
+            }
             std::vector<std::vector<float>> expected(2, std::vector<float>(in[0].size()));
             std::vector<std::vector<float>> actual(2, std::vector<float>(in[0].size()));
-            modelBlock(model, channels, in, expected, frames, feedback, loopMix, dryMix);
-            float* ins[] = {in[0].data(), in[1].data()};
+            // In place, each channel's output array is its input array (in mono, output 1 is
+            // apart): the outputs start as copies of the inputs and are read as such.
+            const bool inPlace = random() % 4 == 0;
+            if (inPlace) {
+                for (int ch = 0; ch < channels; ++ch) {
+                    expected[static_cast<size_t>(ch)] = in[static_cast<size_t>(ch)];
+                    actual[static_cast<size_t>(ch)] = in[static_cast<size_t>(ch)];
+                }
+            }
+            modelBlock(model, channels, inPlace ? expected : in, expected, frames, feedback,
+                       loopMix, dryMix);
+            float* ins[] = {inPlace ? actual[0].data() : in[0].data(),
+                            inPlace && channels == 2 ? actual[1].data() : in[1].data()};
             float* outs[] = {actual[0].data(), actual[1].data()};
             effect.processReplacing(ins, outs, frames);
 
             const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-            ASSERT_EQ(std::memcmp(expected[0].data(), actual[0].data(), bytes), 0) << trial;
-            ASSERT_EQ(std::memcmp(expected[1].data(), actual[1].data(), bytes), 0) << trial;
+            ASSERT_EQ(std::memcmp(expected[0].data(), actual[0].data(), bytes), 0)
+                << trial << (inPlace ? " in place" : "");
+            ASSERT_EQ(std::memcmp(expected[1].data(), actual[1].data(), bytes), 0)
+                << trial << (inPlace ? " in place" : "");
             ASSERT_EQ(std::memcmp(model.loop.data(), probe.buffer(),
                                   model.loop.size() * sizeof(float)), 0) << trial;
             ASSERT_EQ(probe.position(), model.position) << trial;
