@@ -2,6 +2,7 @@
 #include "loop/looper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace kestrune {
@@ -20,7 +21,7 @@ void Looper::initLoopState() {
     state.channels = 1;
     std::unique_ptr<float[]> silent = allocateSlots(kInitialLength);
     if (silent) {
-        std::fill_n(silent.get(), kInitialLength, 0.0f);
+        silence(silent.get(), kInitialLength);
     }
     installLoop(std::move(silent), kInitialLength);
 }
@@ -61,6 +62,10 @@ bool Looper::restoreLoop(const SavedLoop& saved) {
 
 std::unique_ptr<float[]> Looper::allocateSlots(int32_t count) {
     return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<size_t>(count)]);
+}
+
+void Looper::silence(float* slots, int32_t count) {
+    std::memset(slots, 0, static_cast<size_t>(count) * sizeof(float));
 }
 
 void Looper::installLoop(std::unique_ptr<float[]> slots, int32_t length) {

@@ -150,6 +150,9 @@ private:
     // store has nothing to give, the command changes nothing, as it does when memory runs out.
     static std::unique_ptr<float[]> allocateSlots(int32_t count);
     void installLoop(std::unique_ptr<float[]> slots, int32_t length);
+    // Sets `count` slots to 0.0 (all bits clear) in one memset, which no instrumented build
+    // turns back into a loop of single stores.
+    static void silence(float* slots, int32_t count);
     // A new buffer of `length` slots, filled by `fill(old, slots)` and installed (the commands).
     template <typename Fill>
     bool reshapeLoop(int32_t length, Fill fill);

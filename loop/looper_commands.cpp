@@ -151,7 +151,7 @@ void Looper::runNoteCommand(int32_t note) {
 }
 
 void Looper::clearLoop() {
-    std::fill_n(state.loopBuffer.get(), state.loopLength, 0.0f);
+    silence(state.loopBuffer.get(), state.loopLength);
     state.reverse = false;
     state.halfSpeed = false;
 }
@@ -260,7 +260,7 @@ void Looper::changeLoopLength(int32_t value) {
     const int32_t seconds = value == 0 ? kDefaultSeconds : std::min(value, kMaxSeconds);
     const int32_t length = state.channels * seconds * kSlotsPerSecond;
     const bool silenced =
-        reshapeLoop(length, [=](const float*, float* slots) { std::fill_n(slots, length, 0.0f); });
+        reshapeLoop(length, [=](const float*, float* slots) { silence(slots, length); });
     if (!silenced) {
         return;
     }
