@@ -53,13 +53,17 @@ bool consistent(const Looper& looper) {
 
 }  // namespace
 
-void checkLoopInvariants(AEffect* record, const char* action) {
+const Looper& looperOf(AEffect* record, const char* action) {
     auto* effect = dynamic_cast<LoopEffect*>(static_cast<EffectBase*>(record->object));
     if (effect == nullptr) {
         std::fprintf(stderr, "after %s: the record no longer leads to the effect\n", action);
         std::abort();
     }
-    const Looper& looper = effect->looper();
+    return effect->looper();
+}
+
+void checkLoopInvariants(AEffect* record, const char* action) {
+    const Looper& looper = looperOf(record, action);
     if (!consistent(looper)) {
         fail(action, "loop state broken", looper);
     }
