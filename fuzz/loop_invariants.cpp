@@ -4,14 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/array_blocks.h"
 #include "loop/loop_effect.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
-#define KESTRUNE_CHECK_ALLOCATION 1
-#endif
-#endif
 
 namespace kestrune {
 
@@ -29,18 +23,10 @@ constexpr float kHighestLevel = 1.0051f;
     std::abort();
 }
 
-// With AddressSanitizer the allocator knows each block's size: the buffer must be one live block
-// of exactly loopLength slots.
+// The buffer must be one live block of exactly loopLength slots.
 bool bufferHoldsLoop(const Looper& looper) {
-#ifdef KESTRUNE_CHECK_ALLOCATION
-    const void* buffer = looper.loop().data();
-    return __sanitizer_get_ownership(buffer) != 0 &&
-           __sanitizer_get_allocated_size(buffer) ==
-               static_cast<size_t>(looper.loopLength()) * sizeof(float);
-#else
-    (void)looper;
-    return true;
-#endif
+    return liveArrayBlockSize(looper.loop().data()) ==
+           static_cast<size_t>(looper.loopLength()) * sizeof(float);
 }
 
 // What the audio path relies on: a loop of at least one slot, the position inside it, one or two
