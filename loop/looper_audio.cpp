@@ -12,8 +12,13 @@
 // per four samples to a loop that mostly waits on loads and stores, while a scan loads every
 // sample once more and costs as much again even with AVX2 (the README's benchmarks section).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "loop/denormal_guard.h"
 #include "loop/looper.h"
@@ -62,12 +67,11 @@ template <int Channels, bool Reverse, bool Write>
 
 // Backwards in stereo, frame j takes slots -2j (channel 0) and -2j-1 (channel 1). Walking the same
 // slots upwards from the lowest one touches each slot and each sample once, as the frame order
-// does, but in a shape the compiler can vectorise.
+// does, but in a shape the compiler can vectorise (it reverses each vector of samples).
 template <bool Write>
-[[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
-                                              float* out0, float* out1, int32_t frames,
-                                              float feedback, float loopMix, float dryMix,
-                                              float level) {
+void stereoReverseUpwards(float* loop, const float* in0, const float* in1, float* out0, float* out1,
+                          int32_t frames, float feedback, float loopMix, float dryMix,
+                          float level) {
     const float* const in[] = {in0, in1};
     float* const out[] = {out0, out1};
     float* const lowest = loop - (2 * frames - 1);
@@ -84,6 +88,99 @@ template <bool Write>
         }
     }
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+
+// Whether two arrays of `frames` samples share no sample.
+bool apart(const float* a, const float* b, int32_t frames) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const auto bytes = static_cast<uintptr_t>(frames) * sizeof(float);
+    return x + bytes <= y || y + bytes <= x;
+}
+
+// Whether taking four frames at a time gives what one frame at a time gives: no output shares a
+// sample with the other channel's input or the other output, and each output is its own
+// channel's input (in place) or apart from it.
+bool fourAtATimeIsFrameOrder(const float* in0, const float* in1, const float* out0,
+                             const float* out1, int32_t frames) {
+    return apart(out0, in1, frames) && apart(out1, in0, frames) && apart(out0, out1, frames) &&
+           (out0 == in0 || apart(out0, in0, frames)) && (out1 == in1 || apart(out1, in1, frames));
+}
+
+inline __m128 finiteOrZero(__m128 x) {
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    return _mm_andnot_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX)), x);
+}
+
+// Backwards in stereo, four frames at a time in frame order: frames j to j+3 hold the eight
+// slots below slot -2j, channel 1 lowest. One shuffle takes a channel's four slots out of them in
+// frame order, as going forwards does; the rule's arithmetic is the same, so are the results.
+template <bool Write>
+[[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
+                                              float* out0, float* out1, int32_t frames,
+                                              float feedback, float loopMix, float dryMix,
+                                              float level) {
+    if (!fourAtATimeIsFrameOrder(in0, in1, out0, out1, frames)) {
+        stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix, dryMix,
+                                    level);
+        return;
+    }
+    const __m128 loopGain = _mm_set1_ps(loopMix);
+    const __m128 dryGain = _mm_set1_ps(dryMix);
+    const __m128 keep = _mm_set1_ps(feedback);
+    const __m128 write = _mm_set1_ps(level);
+    int32_t j = 0;
+    for (; j + 4 <= frames; j += 4) {
+        float* const slots = loop - 2 * j - 7;
+        const __m128 low = _mm_loadu_ps(slots);       // channels 1, 0 of frame j+3, then of j+2
+        const __m128 high = _mm_loadu_ps(slots + 4);  // channels 1, 0 of frame j+1, then of j
+        const __m128 old0 = _mm_shuffle_ps(high, low, _MM_SHUFFLE(1, 3, 1, 3));
+        const __m128 old1 = _mm_shuffle_ps(high, low, _MM_SHUFFLE(0, 2, 0, 2));
+        const __m128 x0 = finiteOrZero(_mm_loadu_ps(in0 + j));
+        const __m128 x1 = finiteOrZero(_mm_loadu_ps(in1 + j));
+        _mm_storeu_ps(out0 + j, _mm_add_ps(_mm_mul_ps(loopGain, old0), _mm_mul_ps(dryGain, x0)));
+        _mm_storeu_ps(out1 + j, _mm_add_ps(_mm_mul_ps(loopGain, old1), _mm_mul_ps(dryGain, x1)));
+        if constexpr (Write) {
+            const __m128 new0 = _mm_add_ps(_mm_mul_ps(x0, write), _mm_mul_ps(keep, old0));
+            const __m128 new1 = _mm_add_ps(_mm_mul_ps(x1, write), _mm_mul_ps(keep, old1));
+            // Channels 1, 0 of frames j, j+1 and of j+2, j+3; each pair of frames goes back
+            // with the later frame lower.
+            const __m128 early = _mm_unpacklo_ps(new1, new0);
+            const __m128 late = _mm_unpackhi_ps(new1, new0);
+            _mm_storeu_ps(slots, _mm_shuffle_ps(late, late, _MM_SHUFFLE(1, 0, 3, 2)));
+            _mm_storeu_ps(slots + 4, _mm_shuffle_ps(early, early, _MM_SHUFFLE(1, 0, 3, 2)));
+        }
+    }
+    for (; j < frames; ++j) {
+        float* const pair = loop - 2 * j - 1;  // channel 1, then channel 0
+        const float x0 = finiteOrZero(in0[j]);
+        const float old0 = pair[1];
+        out0[j] = loopMix * old0 + dryMix * x0;
+        if constexpr (Write) {
+            pair[1] = x0 * level + feedback * old0;
+        }
+        const float x1 = finiteOrZero(in1[j]);
+        const float old1 = pair[0];
+        out1[j] = loopMix * old1 + dryMix * x1;
+        if constexpr (Write) {
+            pair[0] = x1 * level + feedback * old1;
+        }
+    }
+}
+
+#else
+
+template <bool Write>
+[[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
+                                              float* out0, float* out1, int32_t frames,
+                                              float feedback, float loopMix, float dryMix,
+                                              float level) {
+    stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix, dryMix,
+                                level);
+}
+
+#endif
 
 // Indexed by [channels - 1][reverse][recording].
 constexpr SteadyRun kSteadyRuns[2][2][2] = {
