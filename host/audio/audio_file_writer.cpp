@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/audio/audio_file.h"
+#include "host/audio/interleaving.h"
 #include "host/common/host_error.h"
 
 namespace kestrune {
@@ -42,13 +43,8 @@ AudioFileWriter::AudioFileWriter(const std::filesystem::path& target, int32_t sa
 void AudioFileWriter::write(const float* const* channels, int64_t count) {
     for (int64_t done = 0; done < count;) {
         const int64_t frames = std::min(count - done, kChunkFrames - pending);
-        for (size_t ch = 0; ch < channelTotal; ++ch) {
-            const float* from = channels[ch] + done;
-            float* to = interleaved.data() + static_cast<size_t>(pending) * channelTotal + ch;
-            for (int64_t frame = 0; frame < frames; ++frame) {
-                to[static_cast<size_t>(frame) * channelTotal] = from[frame];
-            }
-        }
+        interleave(channels, done, channelTotal,
+                   interleaved.data() + static_cast<size_t>(pending) * channelTotal, frames);
         pending += frames;
         done += frames;
         if (pending == kChunkFrames) {
