@@ -4,17 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "loop/looper_midi.h"
+
 namespace kestrune {
+
+using namespace looper_midi;
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kControlChange = 0xB0;
-constexpr uint8_t kHalfSpeedNote = 55;
-constexpr uint8_t kFoldNote = 82;
-constexpr uint8_t kDoubleNote = 84;
-constexpr uint8_t kMirrorNote = 87;
-constexpr uint8_t kLoopLengthController = 127;
 constexpr int64_t kDefaultSeconds = 4;
 constexpr int64_t kMostSeconds = 8;
 
@@ -23,7 +20,7 @@ constexpr int64_t kMostSeconds = 8;
 int64_t expectedLength(const FuzzMidi& command, const LoopShape& before) {
     const int64_t length = before.length;
     const int64_t channels = before.channels;
-    const uint8_t kind = command.status & 0xF0;
+    const int32_t kind = command.status & 0xF0;
     if (command.data2 >= 128) {
         return length;
     }

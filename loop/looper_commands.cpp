@@ -9,27 +9,14 @@
 #include <limits>
 
 #include "loop/looper.h"
+#include "loop/looper_midi.h"
 
 namespace kestrune {
 
+using namespace looper_midi;
+
 namespace {
 
-constexpr int32_t kNoteOn = 0x90;
-constexpr int32_t kControlChange = 0xB0;
-
-constexpr int32_t kClearNote = 36;
-constexpr int32_t kReverseNote = 48;
-constexpr int32_t kHalfSpeedNote = 55;
-constexpr int32_t kRecordNote = 67;
-constexpr int32_t kRecallMarkerNote = 72;
-constexpr int32_t kSetMarkerNote = 75;
-constexpr int32_t kFoldNote = 82;
-constexpr int32_t kDoubleNote = 84;
-constexpr int32_t kMirrorNote = 87;
-constexpr int32_t kAddReverseNote = 91;
-
-constexpr int32_t kSustainController = 64;
-constexpr int32_t kLoopLengthController = 127;
 constexpr int32_t kSustainThreshold = 64;
 constexpr int32_t kDefaultSeconds = Looper::kInitialLength / Looper::kSlotsPerSecond;
 constexpr int32_t kMaxSeconds = Looper::kSizeLimitPerChannel / Looper::kSlotsPerSecond;
