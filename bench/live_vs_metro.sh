@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `kestrune live` (the loop plug-in, nothing connected) beside jack_metro, a client that does
 # almost nothing, each alone on a fresh JACK server of its own (dummy backend, 44.1 kHz), in turn,
-# at 64 and 256 frames, ROUNDS rounds (4 by default). Alone, because on one shared server a
+# at 64 and 256 frames, ROUNDS rounds (5 by default). Alone, because on one shared server a
 # client's share depends on its place in the graph. The figure is the CPU time of all of the
 # client's threads over a few seconds, from /proc/PID/task/*/schedstat (nanoseconds; the ticks of
 # /proc/PID/stat are too coarse at half a percent), as a percentage of one core. Prints the
@@ -12,9 +12,9 @@
 # lost) would only make the server wait for a late client, which a CPU figure does not need.
 set -euo pipefail
 build=${1:-build}
-rounds=${2:-4}
+rounds=${2:-5}
 settle=1
-measure=4
+measure=5
 work=$(mktemp -d)
 server_pid=""
 client_pid=""
