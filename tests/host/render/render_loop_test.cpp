@@ -112,7 +112,9 @@ TEST(Render, GoesByTheFramesTheInputDeliversNotByItsDeclaredLength) {
 // that come otherwise), and the thread gets its own floating-point mode back afterwards.
 TEST(Render, RunsThePluginWithSubnormalsFlushedAndGivesTheThreadItsModeBack) {
 #if defined(__SSE__)
-    const unsigned before = _mm_getcsr();
+    // The mode is the control bits; the six lowest are flags that any arithmetic may raise.
+    constexpr unsigned kModeBits = ~0x3Fu;
+    const unsigned before = _mm_getcsr() & kModeBits;
 #endif
     testing::internal::CaptureStderr();
     {
@@ -125,7 +127,7 @@ TEST(Render, RunsThePluginWithSubnormalsFlushedAndGivesTheThreadItsModeBack) {
               std::string::npos)
         << told;
 #if defined(__SSE__)
-    EXPECT_EQ(_mm_getcsr(), before);
+    EXPECT_EQ(_mm_getcsr() & kModeBits, before);
 #endif
 }
 
