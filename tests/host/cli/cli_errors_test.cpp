@@ -43,7 +43,7 @@ protected:
         host_test::writeText(folder / "keep.wav", "an earlier take, not to be lost");
         host_test::writeText(folder / "notes.txt", "words, not sound\n");
         host_test::writeText(folder / "bad.mid", "MThd but nothing more");
-        // A track cut off before its end-of-track event, which libsmf would stop the program on.
+        // A track cut off before its end-of-track event.
         std::ofstream(folder / "cut.mid", std::ios::binary)
             << std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\x90\x24\x64", 26);
         host_test::writeText(folder / "cues.txt", "# cues\n1 record\n2 recrod\n");
@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "@/bad.mid: not a readable Standard MIDI File"},
         ErrorCase{"MIDI track cut short",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/cut.mid"},
-                  "@/cut.mid: not a readable Standard MIDI File (a track ends without its "
-                  "end-of-track event)"},
+                  "@/cut.mid: not a readable Standard MIDI File (track 1, byte 26: a track ends "
+                  "without its end-of-track event)"},
         ErrorCase{"missing MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/none.mid"},
                   "@/none.mid: no such MIDI file"},
