@@ -36,7 +36,7 @@ inline constexpr uint8_t kCommandVelocity = 100;
 
 std::optional<uint8_t> looperNote(std::string_view name);
 
-// "record", "sustain 127", "loop-length 2", "note 60", "note-off 60", "cc 7 100", ...
+// "record", "sustain 127", "loop-length 2", "note 60", "note-off 60", "cc 7 100 ch=2", ...
 std::string describeMessage(const MidiMessage& message);
 
 // Note-offs (and note-ons of velocity 0) only end a sound; they are left out of plots.
