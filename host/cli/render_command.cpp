@@ -3,9 +3,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cmath>
+#include <limits>
 
-#include "host/audio/audio_file_reader.h"
+#include "host/cli/command_line.h"
+#include "host/cli/cue_sheet_help.h"
+#include "host/cli/option_checks.h"
 #include "host/cli/render_plan.h"
+#include "host/cli/render_source.h"
 #include "host/common/host_error.h"
 #include "host/midi/cue_sheet.h"
 #include "host/midi/midi_file.h"
@@ -31,32 +35,45 @@ std::vector<TimedMessage> readMessages(const RenderOptions& options) {
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     CLI::App* render = app.add_subcommand("render", "Render an audio file through a plug-in");
     addPluginArgument(*render, options.plugin.nameOrPath);
-    render->add_option("-i,--input", options.input, "Input audio file")->required();
-    render->add_option("-o,--output", options.output, "Output audio file (.wav, .flac, .aif)")
-        ->required();
+    render->add_option("-i,--input", options.input, "Input audio file (or --length, for an instrument)");
+    render->add_option("-o,--output", options.output, "Output audio file (.wav, .flac, .aif); required");
+    render->add_option("--length", options.lengthSeconds,
+                       "Without an input file: render this many seconds of silence in, for an "
+                       "instrument played by --midi or --cue")
+        ->check(numberIn(0.001, 3600.0));
+    render->add_option("--rate", options.sampleRate,
+                       "Without an input file: the sample rate (48000 unless given)")
+        ->check(wholeNumberIn(8000, 384000));
     render->add_option("--midi", options.midiFile, "Standard MIDI File with commands");
     render->add_option("--cue", options.cue, "Cue sheet file, or cue lines separated by ';'");
     render->add_option("--block", options.blockSize, "Block size in frames")
-        ->check(CLI::Range(1, 1 << 20))
+        ->check(wholeNumberIn(1, 1 << 20))
         ->capture_default_str();
     render->add_option("--tail", options.tailSeconds, "Seconds of silence rendered after the input")
-        ->check(CLI::NonNegativeNumber)
+        ->check(numberIn(0.0, std::numeric_limits<double>::infinity()))
         ->capture_default_str();
     addPluginSettingOptions(*render, options.plugin);
     render->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
     render->add_flag("-q,--quiet", options.quiet, "No progress bar, no warnings");
+    render->footer(cueSheetHelp());
     return render;
 }
 
 void runRender(const RenderOptions& options) {
-    checkOutputPath(options.output, options.input);
-    checkPlotPath(options.plot, options.output, options.input);
+    if (options.output.empty()) {
+        throw HostError("an output file is required (-o FILE)" + helpPointer("render"));
+    }
+    const std::optional<std::filesystem::path> input =
+        options.input.empty() ? std::nullopt : std::optional(options.input);
+    checkOutputPath(options.output, input);
+    checkPlotPath(options.plot, options.output, input);
     if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0) {
         throw HostError("--tail", "the tail must be 0 seconds or more");
     }
     RenderPlan plan;
     plan.plugin = pluginSetupFor(options.plugin);
-    plan.input = std::make_unique<AudioFileReader>(options.input);
+    plan.input = openRenderSource({options.input, options.lengthSeconds, options.sampleRate});
+    plan.inputName = options.input.string();
     plan.messages = readMessages(options);
     plan.blockSize = options.blockSize;
     plan.tailSeconds = options.tailSeconds;

@@ -1,5 +1,6 @@
-// `kestrune render`: an audio file through a plug-in, with commands from a Standard MIDI File
-// and/or a cue sheet. Every file is checked before the work starts.
+// `kestrune render`: an audio file (or, for an instrument, silence of a given length) through a
+// plug-in, with commands from a Standard MIDI File and/or a cue sheet. Every file is checked
+// before the work starts.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ namespace kestrune {
 
 struct RenderOptions {
     PluginOptions plugin;
-    std::filesystem::path input;
+    std::filesystem::path input;  // empty: none, with --length instead
+    std::optional<double> lengthSeconds;
+    std::optional<int32_t> sampleRate;
     std::filesystem::path output;
     std::optional<std::filesystem::path> midiFile;
     std::optional<std::string> cue;  // a file, or cue lines separated by ';'

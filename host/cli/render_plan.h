@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/audio/audio_stream.h"
@@ -19,6 +20,7 @@ namespace kestrune {
 struct RenderPlan {
     PluginSetup plugin;
     std::unique_ptr<AudioSource> input;  // opened and checked; read as the render goes
+    std::string inputName;               // the input file, for warnings; empty for made sound
     std::vector<TimedMessage> messages;
     int32_t blockSize = 512;
     double tailSeconds = 0.0;
