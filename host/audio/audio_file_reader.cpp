@@ -1,8 +1,10 @@
 #include "host/audio/audio_file_reader.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 
+#include "host/audio/declared_length.h"
 #include "host/common/host_error.h"
 
 namespace kestrune {
@@ -10,6 +12,13 @@ namespace kestrune {
 namespace {
 
 constexpr sf_count_t kChunkFrames = 16384;
+
+std::string secondsText(int64_t frames, int32_t rate) {
+    std::ostringstream text;
+    text.precision(4);
+    text << static_cast<double>(frames) / rate << " s";
+    return text.str();
+}
 
 }  // namespace
 
@@ -28,6 +37,7 @@ AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(fi
         throw HostError(path, "audio file without channels or sample rate");
     }
     interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+    headerFrames = framesTheHeaderDeclares(this->file.get(), info);
 }
 
 bool AudioFileReader::exhausted() {
@@ -49,7 +59,20 @@ int64_t AudioFileReader::read(float* const* channels, int64_t count) {
         chunkPosition += frames;
         done += frames;
     }
+    framesRead += done;
     return done;
+}
+
+std::optional<std::string> AudioFileReader::shortfall() const {
+    if (framesRead == 0) {
+        return path.string() + ": holds no audio" +
+               (headerFrames > 0 ? " (its header announces " + secondsText(headerFrames, info.samplerate) + ")" : "");
+    }
+    if (framesRead < headerFrames) {
+        return path.string() + ": ends after " + secondsText(framesRead, info.samplerate) + ", before the " +
+               secondsText(headerFrames, info.samplerate) + " its header announces: the file may be cut short";
+    }
+    return std::nullopt;
 }
 
 bool AudioFileReader::refill() {

@@ -8,8 +8,10 @@
 #include "host/audio/memory_audio.h"
 #include "host/cli/progress_bar.h"
 #include "host/common/host_error.h"
+#include "host/midi/loop_length_note.h"
 #include "host/midi/midi_commands.h"
 #include "host/midi/timeline.h"
+#include "host/render/dropped_channels.h"
 #include "host/render/plot.h"
 #include "host/render/render_loop.h"
 
@@ -58,12 +60,29 @@ RenderSettings renderSettingsFor(const RenderPlan& plan) {
     return settings;
 }
 
-void warnAboutLateMessages(const RenderPlan& plan, size_t late) {
-    if (late > 0 && !plan.quiet) {
-        std::cerr << "kestrune: " << late
-                  << " command(s) come after the end of the render and were not sent"
-                     " (--tail renders longer)\n";
+void warn(const RenderPlan& plan, const std::optional<std::string>& warning) {
+    if (warning && !plan.quiet) {
+        std::cerr << "kestrune: " << *warning << "\n";
     }
+}
+
+void warnAboutLateMessages(const RenderPlan& plan, size_t late) {
+    if (late > 0) {
+        warn(plan, std::to_string(late) +
+                       " command(s) come after the end of the render and were not sent"
+                       " (--tail renders longer)");
+    }
+}
+
+// What the user should hear of a finished render besides late commands: input channels the
+// plug-in did not hear, and an input file that held less than its header said.
+void warnAboutTheInput(const RenderPlan& plan, const Plugin& plugin) {
+    if (!plan.inputName.empty()) {
+        warn(plan, droppedChannelsWarning(plan.inputName, plan.input->channelCount(),
+                                          static_cast<size_t>(plugin.heardInputs()),
+                                          plugin.path().filename().string()));
+    }
+    warn(plan, plan.input->shortfall());
 }
 
 }  // namespace
@@ -99,6 +118,9 @@ void runRenderPlan(RenderPlan& plan) {
     const std::vector<ScheduledMessage> scheduled =
         scheduleMessages(plan.messages, plan.input->sampleRate());
     const std::unique_ptr<Plugin> plugin = setUpPlugin(plan.plugin);
+    if (plugin->record().uniqueID == kLooperUniqueId) {
+        warn(plan, loopLengthRateNote(plan.messages, plan.input->sampleRate()));
+    }
     const RenderSettings settings = renderSettingsFor(plan);
     ProgressBar progressBar(!plan.quiet && ProgressBar::stderrIsTerminal());
     const ProgressReport progress = [&progressBar](double fraction) { progressBar.update(fraction); };
@@ -107,6 +129,7 @@ void runRenderPlan(RenderPlan& plan) {
         AudioFileWriter writer(plan.output, plan.input->sampleRate(), outputs);
         const size_t late = render(*plugin, *plan.input, writer, scheduled, settings, progress);
         warnAboutLateMessages(plan, late);
+        warnAboutTheInput(plan, *plugin);
         writer.finish();
         return;
     }
@@ -114,6 +137,7 @@ void runRenderPlan(RenderPlan& plan) {
     MemorySink output(input.sampleRate(), outputs);
     const size_t late = render(*plugin, input, output, scheduled, settings, progress);
     warnAboutLateMessages(plan, late);
+    warnAboutTheInput(plan, *plugin);
     writeAudioFile(plan.output, output.audio());
     plotWaveforms(*plan.plot, input.audio(), output.audio(), markersFor(plan.messages));
 }

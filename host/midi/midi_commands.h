@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/vst2.h"
 #include "host/midi/midi_message.h"
 
 namespace kestrune {
@@ -30,6 +31,9 @@ inline constexpr std::array<LooperNote, 10> kLooperNotes{{
     {"mirror", 87, "appends the loop reversed: twice as long, forwards then backwards"},
     {"add-reverse", 91, "adds the loop reversed onto itself: as long, both ways at once"},
 }};
+
+// The looper's unique identifier, by which a render knows it plays the looper.
+inline constexpr int32_t kLooperUniqueId = fourCharCode('W', 'v', 'M', 'h');
 
 inline constexpr uint8_t kSustainController = 64;
 inline constexpr uint8_t kLoopLengthController = 127;
