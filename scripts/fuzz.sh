@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz flavour and fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (60 by default)
-# on the effect, and a third of that on each of the host's readers (cue sheets, MIDI files).
+# on the effect, and as long on each of the host's readers (cue sheets, MIDI files).
 # Fails on any finding; the input that caused it is kept in build-fuzz/findings/. New inputs found
 # on the way go to build-fuzz/corpus/TARGET, which later runs start from as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/build.sh fuzz
-# libsmf keeps the record of a file it fails to parse: a leak of the library's, not ours.
-export LSAN_OPTIONS="suppressions=$PWD/tests/host/third_party_leaks.supp:print_suppressions=0"
 
 # fuzz TARGET SEEDS SECONDS
 fuzz() {
@@ -22,5 +20,5 @@ fuzz() {
 }
 
 fuzz loop_effect_fuzz fuzz/corpus/loop_effect "$seconds"
-fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet $((seconds / 3))
-fuzz midi_file_fuzz fuzz/corpus/midi_file $((seconds / 3))
+fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet "$seconds"
+fuzz midi_file_fuzz fuzz/corpus/midi_file "$seconds"
