@@ -11,8 +11,7 @@ namespace kestrune {
 namespace {
 
 int reportStop(int signal, std::ostream& errors) {
-    errors << "kestrune: stopped by " << signalName(signal)
-           << "; nothing was put in place of an existing file\n";
+    errors << "kestrune: stopped by " << signalName(signal) << "\n";
     return 128 + signal;
 }
 
