@@ -1,5 +1,5 @@
 // kestrune: a command-line host for VST 2 plug-ins (KestruneVSTi by default).
-// Subcommands: info, render, demo, live. A user's mistake is one message on stderr and exit
+// Subcommands: info, list, render, demo, live. A user's mistake is one message on stderr and exit
 // status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
 #include <CLI/CLI.hpp>
 
@@ -8,6 +8,7 @@
 #include "host/cli/demo_command.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/info_command.h"
+#include "host/cli/list_command.h"
 #include "host/cli/live_command.h"
 #include "host/cli/render_command.h"
 
@@ -20,10 +21,12 @@ int runKestrune(int argc, char** argv) {
     RenderOptions render;
     DemoOptions demo;
     LiveOptions live;
+    ListOptions list;
     const CLI::App* infoCommand = addInfoCommand(app, info);
     const CLI::App* renderCommand = addRenderCommand(app, render);
     addDemoCommand(app, demo);
     const CLI::App* liveCommand = addLiveCommand(app, live);
+    const CLI::App* listCommand = addListCommand(app, list);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& help) {
@@ -40,6 +43,8 @@ int runKestrune(int argc, char** argv) {
                 runRender(render);
             } else if (liveCommand->parsed()) {
                 runLive(live);
+            } else if (listCommand->parsed()) {
+                runList(list);
             } else {
                 runDemo(demo);
             }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cli/plugin_options.h"
 
@@ -15,6 +16,8 @@ class App;
 
 namespace kestrune {
 
+inline constexpr double kLongestTail = 3600.0;
+
 struct RenderOptions {
     PluginOptions plugin;
     std::filesystem::path input;
@@ -23,6 +26,7 @@ struct RenderOptions {
     std::optional<std::string> cue;  // a file, or cue lines separated by ';'
     int32_t blockSize = 512;
     double tailSeconds = 0.0;
+    std::optional<int> bits;
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
 };
