@@ -1,6 +1,6 @@
 // kestrune: a command-line host for VST 2 plug-ins (KestruneVSTi by default).
-// Subcommands: info, render, demo, live, help. A user's mistake is one message on stderr and exit
-// status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
+// Subcommands: info, list, render, demo, live, help. A user's mistake is one message on stderr and
+// exit status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -9,6 +9,7 @@
 #include "host/cli/demo_command.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/info_command.h"
+#include "host/cli/list_command.h"
 #include "host/cli/live_command.h"
 #include "host/cli/render_command.h"
 
@@ -20,10 +21,12 @@ int runKestrune(int argc, char** argv) {
     RenderOptions render;
     DemoOptions demo;
     LiveOptions live;
+    ListOptions list;
     const CLI::App* infoCommand = addInfoCommand(app, info);
     const CLI::App* renderCommand = addRenderCommand(app, render);
     const CLI::App* demoCommand = addDemoCommand(app, demo);
     const CLI::App* liveCommand = addLiveCommand(app, live);
+    const CLI::App* listCommand = addListCommand(app, list);
     const CommandLine line =
         parseCommandLine(app, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     if (line.command == nullptr) {
@@ -37,6 +40,8 @@ int runKestrune(int argc, char** argv) {
                 runRender(render);
             } else if (line.command == liveCommand) {
                 runLive(live);
+            } else if (line.command == listCommand) {
+                runList(list);
             } else if (line.command == demoCommand) {
                 runDemo(demo);
             }

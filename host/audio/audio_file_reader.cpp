@@ -1,5 +1,7 @@
 #include "host/audio/audio_file_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -20,15 +22,27 @@ std::string secondsText(int64_t frames, int32_t rate) {
     return text.str();
 }
 
+// A file, or a FIFO or device that streams one (`-i <(command)`); not a folder.
+void checkIsReadable(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw HostError(path, "no such audio file");
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw HostError(path, "not an audio file");
+    }
+}
+
 }  // namespace
 
 AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(file)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw HostError(path, std::filesystem::exists(path, error) ? "not an audio file"
-                                                                     : "no such audio file");
+    if (path == "-") {
+        this->file.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
+    } else {
+        checkIsReadable(path);
+        this->file.reset(sf_open(path.c_str(), SFM_READ, &info));
     }
-    this->file.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!this->file) {
         throw HostError(path, std::string("not an audio file that can be read (") +
                                   sf_strerror(nullptr) + ")");
@@ -37,7 +51,8 @@ AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(fi
         throw HostError(path, "audio file without channels or sample rate");
     }
     interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
-    headerFrames = framesTheHeaderDeclares(this->file.get(), info);
+    // A stream (standard input, a FIFO) tells no length to compare with what it delivers.
+    headerFrames = info.seekable ? framesTheHeaderDeclares(this->file.get(), info) : 0;
 }
 
 bool AudioFileReader::exhausted() {

@@ -1,5 +1,5 @@
-// An audio file read through libsndfile a chunk at a time: opening checks that it is audio,
-// reading delivers its frames channel by channel.
+// An audio file (`-`: standard input) read through libsndfile a chunk at a time: opening checks
+// that it is audio, reading delivers its frames channel by channel.
 #pragma once
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/cli/plugin_options.h"
 
@@ -15,6 +16,8 @@ class App;
 }  // namespace CLI
 
 namespace kestrune {
+
+inline constexpr double kLongestTail = 3600.0;
 
 struct RenderOptions {
     PluginOptions plugin;
@@ -26,6 +29,7 @@ struct RenderOptions {
     std::optional<std::string> cue;  // a file, or cue lines separated by ';'
     int32_t blockSize = 512;
     double tailSeconds = 0.0;
+    std::optional<int> bits;
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
 };

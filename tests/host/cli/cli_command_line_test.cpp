@@ -34,7 +34,7 @@ TEST_P(KestruneCommandLine, SaysWhatIsWrongInOneLineWithExitStatus2) {
 }
 
 const std::string kRenderHelp = " (kestrune render --help lists the options)\n";
-const std::string kSubcommands = "info, render, demo, live and help";
+const std::string kSubcommands = "info, render, demo, live, list and help";
 
 std::vector<std::string> render(std::vector<std::string> more) {
     more.insert(more.begin(), {"render", "-i", "in.wav", "-o", "out.wav"});
@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"program 1.5", render({"--program", "1.5"}), "kestrune: --program: '1.5' is not a whole number" + kRenderHelp},
         Mistake{"program too large", render({"--program", "99999999999"}),
                 "kestrune: --program: 99999999999 is too large" + kRenderHelp},
-        Mistake{"tail -1", render({"--tail", "-1"}), "kestrune: --tail: -1 is not 0 or more" + kRenderHelp},
-        Mistake{"tail inf", render({"--tail", "inf"}), "kestrune: --tail: inf is not 0 or more" + kRenderHelp},
+        Mistake{"tail -1", render({"--tail", "-1"}), "kestrune: --tail: -1 is not in the range 0 to 3600" + kRenderHelp},
+        Mistake{"tail inf", render({"--tail", "inf"}), "kestrune: --tail: inf is not in the range 0 to 3600" + kRenderHelp},
         Mistake{"tail nan", render({"--tail", "nan"}), "kestrune: --tail: 'nan' is not a number" + kRenderHelp},
         Mistake{"tail x", render({"--tail", "x"}), "kestrune: --tail: 'x' is not a number" + kRenderHelp},
         Mistake{"block 0", render({"--block", "0"}), "kestrune: --block: 0 is not in the range 1 to 1048576" + kRenderHelp},
@@ -115,8 +115,9 @@ TEST(KestruneCommandLine, HelpPagesListEveryOptionAndTheReadmeDocumentsEach) {
     const std::string readme = host_test::readText(std::filesystem::path(PROJECT_SOURCE_DIR) / "README.md");
     const std::map<std::string, std::set<std::string>> expected{
         {"info", {"--json"}},
-        {"render", {"--input", "--output", "--length", "--rate", "--midi", "--cue", "--block", "--tail",
-                    "--set", "--program", "--plot", "--quiet"}},
+        {"list", {"--json"}},
+        {"render", {"--input", "--output", "--length", "--rate", "--bits", "--midi", "--cue", "--block",
+                    "--tail", "--set", "--program", "--plot", "--quiet"}},
         {"demo", {"--output", "--plot", "--quiet"}},
         {"live", {"--name", "--stereo-in", "--connect", "--set", "--program"}},
     };
