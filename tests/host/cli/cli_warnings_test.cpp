@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         WarningCase{"four channels into two inputs", {kProbe, "-i", "@/quad.wav"},
                     "@/quad.wav has 4 channels and EventProbe.so hears 2: channels 3 and 4 are left out"},
+        WarningCase{"four channels into the looper", {"-i", "@/quad.wav"},
+                    "@/quad.wav has 4 channels and KestruneVSTi.so hears 2: channels 3 and 4 are left out"},
         WarningCase{"stereo into one input", {"MaFreeverb-vst", "-i", "@/stereo.wav"},
                     "@/stereo.wav has 2 channels and MaFreeverb-vst.so hears 1: channel 2 is left out"},
         WarningCase{"an input into an instrument without inputs", {kInstrument, "-i", "@/mono.wav"},
@@ -109,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"nothing: another plug-in at 48 kHz",
                     {kProbe, "-i", "@/stereo48k.wav", "--cue", kLoopLength2}, ""},
         WarningCase{"nothing: a mono input into two inputs", {kProbe, "-i", "@/mono.wav"}, ""},
+        WarningCase{"nothing: stereo into the looper, which takes a second input", {"-i", "@/stereo.wav"}, ""},
         WarningCase{"nothing: an instrument without an input file",
                     {kInstrument, "--length", "0.1", "--cue", "0 note 60"}, ""}),
     [](const testing::TestParamInfo<WarningCase>& info) {
