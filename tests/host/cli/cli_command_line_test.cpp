@@ -85,11 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "kestrune: --rate: 100 is not in the range 8000 to 384000" + kRenderHelp},
         Mistake{"live program x", {"live", "--program", "x"},
                 "kestrune: --program: 'x' is not a whole number (kestrune live --help lists the options)\n"}),
-    [](const testing::TestParamInfo<Mistake>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const auto& info) { return host_test::testName(info.param.what); });
 
 TEST(KestruneCommandLine, TellsItsVersion) {
     const auto run = runKestrune({"--version"});

@@ -13,6 +13,7 @@ namespace {
 // Long enough for the loader to read a whole header and find it is not one.
 const std::string kNotALibrary(256, '#');
 
+using host_test::inFolder;
 using host_test::runKestrune;
 
 struct ErrorCase {
@@ -23,14 +24,6 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& error, std::ostream* out) {
     *out << error.what;
-}
-
-std::string inFolder(std::string text, const std::filesystem::path& folder) {
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, folder.string());
-        at += folder.string().size();
-    }
-    return text;
 }
 
 const std::string kProbe = host_test::testPlugin("EventProbe");
@@ -210,11 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--block: 0 is not in the range 1 to 1048576 (kestrune render --help lists "
                   "the options)"},
         ErrorCase{"no subcommand", {}, "a subcommand is required"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const auto& info) { return host_test::testName(info.param.what); });
 
 // As root every file can be read: the render runs as nobody, who may not read the MIDI file or the
 // cue sheet. The message carries the system's reason.

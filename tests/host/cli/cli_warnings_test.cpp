@@ -12,6 +12,7 @@ namespace kestrune {
 
 namespace {
 
+using host_test::inFolder;
 using host_test::runKestrune;
 
 const std::string kProbe = host_test::testPlugin("EventProbe");
@@ -25,14 +26,6 @@ struct WarningCase {
 
 void PrintTo(const WarningCase& warning, std::ostream* out) {
     *out << warning.what;
-}
-
-std::string inFolder(std::string text, const std::filesystem::path& folder) {
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, folder.string());
-        at += folder.string().size();
-    }
-    return text;
 }
 
 // A 16-bit WAV file of 2 seconds: its header is 44 bytes, then 4 bytes a frame.
@@ -114,11 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"nothing: stereo into the looper, which takes a second input", {"-i", "@/stereo.wav"}, ""},
         WarningCase{"nothing: an instrument without an input file",
                     {kInstrument, "--length", "0.1", "--cue", "0 note 60"}, ""}),
-    [](const testing::TestParamInfo<WarningCase>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const auto& info) { return host_test::testName(info.param.what); });
 
 }  // namespace
 

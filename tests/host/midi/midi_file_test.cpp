@@ -195,11 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadBytes{"an SMPTE division of 31 frames", smf(0, 1, 0xE104, track(kEnd)),
                  kUnreadable + "an SMPTE time division of 31 frames a second and 4 ticks a frame)"},
         BadBytes{"type 2", smf(2, 1, 96, track(kEnd)), "MIDI file type 2 is not supported (types 0 and 1 are)"}),
-    [](const testing::TestParamInfo<BadBytes>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const auto& info) { return host_test::testName(info.param.what); });
 
 struct BadFile {
     const char* name;
