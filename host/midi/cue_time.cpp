@@ -53,7 +53,9 @@ CueTime barAndBeat(std::string_view word, const CueTempo& tempo) {
         return {0.0, quotedText(word) + " is not a bar and beat (bars from 1, beats 1 to " +
                          std::to_string(tempo.beatsPerBar) + ")"};
     }
-    const double beats = static_cast<double>((*bar - 1) * tempo.beatsPerBar + (*beat - 1));
+    // In floating point: a bar number near the largest long would overflow as a whole number of
+    // beats. A time that far off lies past the end of any render.
+    const double beats = (static_cast<double>(*bar) - 1.0) * tempo.beatsPerBar + static_cast<double>(*beat - 1);
     return {beats * kSecondsPerMinute / tempo.beatsPerMinute, {}};
 }
 

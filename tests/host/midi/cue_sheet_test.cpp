@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"tempo 120\nmeter 3\n3.1 record", 3.0, {{0x90, 67, 100}}},
                     GoodLine{"meter 3\ntempo 120\n3.1 record", 3.0, {{0x90, 67, 100}}},
                     GoodLine{"tempo 120\n0:01.25 record", 1.25, {{0x90, 67, 100}}},
-                    GoodLine{"2.5 record\ntempo 120", 2.5, {{0x90, 67, 100}}}));
+                    GoodLine{"2.5 record\ntempo 120", 2.5, {{0x90, 67, 100}}},
+                    // Far past any render, and no overflow on the way (found by fuzzing).
+                    GoodLine{"tempo 60\n3000000000000000000.1 record", 1.2e19, {{0x90, 67, 100}}}));
 
 struct BadLine {
     const char* line;
