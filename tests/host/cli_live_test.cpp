@@ -1,9 +1,10 @@
 // kestrune live end to end: each test starts its own JACK server (dummy backend, 44100 Hz,
-// 1024-frame periods), runs the built kestrune against it, plays into it and records from it with
-// JACK clients of its own, and stops everything by process id.
+// 1024-frame periods, synchronous mode), runs the built kestrune against it, plays into it and
+// records from it with JACK clients of its own, and stops everything by process id.
 //
-// The dummy backend reports xruns of its own whenever its sleep overshoots a period; the tests
-// print the xruns kestrune reported and its own process times, but do not fail on xruns.
+// The synchronous server runs every client in every cycle, so a take is whole however busy the
+// machine. The dummy backend still reports an xrun whenever a cycle ends late; the tests print
+// the xruns kestrune reported and its own process times, but do not fail on them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -25,6 +27,7 @@ namespace {
 
 using host_test::BackgroundProgram;
 using host_test::JackTestServer;
+using host_test::Latecomer;
 using host_test::Player;
 using host_test::Recorder;
 
@@ -77,24 +80,17 @@ void reportRun(const BackgroundProgram& live) {
               << "; " << summary << std::endl;
 }
 
-// The frames kestrune said the server ran without it, from its closing line.
-uint64_t framesMissedBy(const BackgroundProgram& live) {
+// A number from kestrune's closing line: the one just before `label` (" xruns", " frames
+// missed"), or -1 when there is no closing line.
+int64_t closingCount(const BackgroundProgram& live, const std::string& label) {
     const std::string err = live.err();
-    const std::string mark = " frames missed";
-    const size_t end = err.rfind(mark);
-    if (end == std::string::npos) {
-        return 0;
+    const size_t closing = err.rfind("kestrune: stopped after ");
+    const size_t end = err.find(label, closing);
+    if (closing == std::string::npos || end == std::string::npos) {
+        return -1;
     }
     const size_t begin = err.rfind(' ', end - 1) + 1;
-    return std::stoull(err.substr(begin, end - begin));
-}
-
-// Whether `recorded` holds silence until the player started and then `sent`, frame after frame,
-// up to its end. The player's signals are never near silence, so the first sound marks the start.
-bool heardWhole(const std::vector<float>& recorded, const std::vector<float>& sent) {
-    const auto first = std::find_if(recorded.begin(), recorded.end(), [](float s) { return s != 0.0f; });
-    const auto heard = static_cast<size_t>(recorded.end() - first);
-    return heard > 0 && heard <= sent.size() && std::equal(first, recorded.end(), sent.begin());
+    return std::stoll(err.substr(begin, end - begin));
 }
 
 // One run of kestrune live between a player and a recorder of the test's own.
@@ -107,25 +103,18 @@ struct Take {
     size_t firstSentChannel = 0;
     std::vector<std::vector<float>> sent;
 
-    // A take in which the server left a client out of a cycle cannot be checked frame by frame.
-    // The player's signals as recorded tell whether the rig lost a cycle; kestrune says whether
-    // it did. (The clients' own frame-time counts are only logged: a client woken late reads the
-    // next cycle's frame time and counts a gap where none was.)
-    bool disturbed() const {
-        bool rigWhole = true;
+    // The rig itself: the recorder heard the player's signals whole, from their first frame, and
+    // kestrune took part in every cycle the server ran.
+    void expectWhole() const {
         for (size_t i = 0; i < sent.size(); ++i) {
-            rigWhole = rigWhole && heardWhole(recorder->channel(firstSentChannel + i), sent[i]);
+            const std::vector<float>& heard = recorder->channel(firstSentChannel + i);
+            ASSERT_LE(heard.size(), sent[i].size());
+            EXPECT_TRUE(std::equal(heard.begin(), heard.end(), sent[i].begin()))
+                << "the recorder did not hear signal " << i << " as played";
         }
-        std::cout << "[ live run ] frames the player, the recorder and kestrune counted as missed: "
-                  << player->missedFrames() << ", " << recorder->missedFrames() << ", "
-                  << framesMissedBy(*live) << (rigWhole ? "" : "; the rig lost frames") << std::endl;
-        return !rigWhole || framesMissedBy(*live) > 0;
+        EXPECT_EQ(closingCount(*live, " frames missed"), 0) << live->err();
     }
 };
-
-// Under heavy load the dummy server may leave a client out of a cycle now and then; such a take
-// is recorded again, up to this many times in all.
-constexpr int kAttempts = 5;
 
 class LiveKestrune : public testing::Test {
 protected:
@@ -157,22 +146,6 @@ protected:
         return true;
     }
 
-    // Runs `record` until it gives a take the server did not disturb, at most kAttempts times.
-    void recordUndisturbed(const std::function<void(Take&)>& record, std::unique_ptr<Take>& take) {
-        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-            take.reset();
-            take = std::make_unique<Take>();
-            ASSERT_NO_FATAL_FAILURE(record(*take));
-            if (!take->disturbed()) {
-                return;
-            }
-            std::cout << "[ live run ] the server left a client out of a cycle; recording again"
-                      << std::endl;
-        }
-        FAIL() << "the server left a client out of a cycle in every one of " << kAttempts
-               << " takes";
-    }
-
     JackTestServer server;
 };
 
@@ -181,6 +154,7 @@ protected:
 struct LooperCase {
     const char* what;
     bool stereo;
+    const char* ports;  // as the status line lists them
 };
 
 void PrintTo(const LooperCase& looper, std::ostream* out) {
@@ -202,20 +176,19 @@ protected:
         take.live = startLive(options);
         ASSERT_TRUE(take.live->running());
         const size_t frames = kRecordFrame + 3 * kLoopFrames + 8192;
-        std::vector<std::vector<float>> signals;
         for (size_t ch = 0; ch < channels; ++ch) {
-            signals.push_back(phrase(frames, static_cast<uint32_t>(ch + 1)));
+            take.sent.push_back(phrase(frames, static_cast<uint32_t>(ch + 1)));
         }
         take.firstSentChannel = 2;
-        take.sent = signals;
         take.player = std::make_unique<Player>(
-            "kestrune-test-player", signals,
+            "kestrune-test-player", take.sent,
             std::vector<ScheduledMessage>{
                 {kLoopLengthFrame, MidiMessage::controller(127, 1)},
                 {kRecordFrame, MidiMessage::noteOn(67, 100)},
                 {kRecordFrame + static_cast<int64_t>(kLoopFrames), MidiMessage::noteOn(67, 100)}});
         // Recorder channels: out_1, out_2, then the player's signals as kestrune received them.
-        take.recorder = std::make_unique<Recorder>("kestrune-test-recorder", 2 + channels, frames);
+        take.recorder =
+            std::make_unique<Recorder>("kestrune-test-recorder", 2 + channels, frames, *take.player);
         Player& player = *take.player;
         Recorder& recorder = *take.recorder;
         for (size_t ch = 0; ch < channels; ++ch) {
@@ -227,7 +200,6 @@ protected:
         ASSERT_TRUE(player.connect(player.commandPort(), recorder.commandPort()));
         ASSERT_TRUE(recorder.connect("looper:out_1", recorder.portName(0)));
         ASSERT_TRUE(recorder.connect("looper:out_2", recorder.portName(1)));
-        recorder.start();
         player.start();
         ASSERT_TRUE(waitUntil([&] { return recorder.full(); }, kRunTimeout))
             << recorder.framesRecorded() << " frames recorded";
@@ -241,34 +213,29 @@ protected:
 TEST_P(LiveLooper, TheRecordedPhraseComesBackOneLoopLater) {
     const bool stereo = GetParam().stereo;
     const size_t channels = stereo ? 2 : 1;
-    std::unique_ptr<Take> take;
-    ASSERT_NO_FATAL_FAILURE(
-        recordUndisturbed([&](Take& next) { recordLooper(stereo, next); }, take));
-    EXPECT_EQ(take->status, 0) << take->live->err();
-    const Recorder& recorder = *take->recorder;
-    const size_t frames = recorder.channel(0).size();
-    std::vector<std::vector<float>> signals;
-    for (size_t ch = 0; ch < channels; ++ch) {
-        signals.push_back(phrase(frames, static_cast<uint32_t>(ch + 1)));
-    }
+    Take take;
+    ASSERT_NO_FATAL_FAILURE(recordLooper(stereo, take));
+    EXPECT_EQ(take.status, 0) << take.live->err();
+    const std::string status = "KestruneVSTi.so live on JACK as 'looper': 44100 Hz, " +
+                               std::to_string(JackTestServer::kPeriod) + " frames; ports " +
+                               GetParam().ports + " (Ctrl-C stops)\n";
+    EXPECT_EQ(take.live->out(), status);
+    ASSERT_NO_FATAL_FAILURE(take.expectWhole());
+    const Recorder& recorder = *take.recorder;
 
+    // The commands reached the recorder at the frames they were played at, as they reached kestrune.
     std::vector<int64_t> records;
     for (const ScheduledMessage& received : recorder.messages()) {
         if (received.message == MidiMessage::noteOn(67, 100)) {
             records.push_back(received.frame);
         }
     }
-    ASSERT_EQ(records.size(), 2u);
-    ASSERT_EQ(records[1] - records[0], static_cast<int64_t>(kLoopFrames));
-    const auto start = static_cast<size_t>(records[0]);
-    ASSERT_LE(start + 3 * kLoopFrames, frames);
-    for (size_t ch = 0; ch < channels; ++ch) {
-        // The rig itself: the audio kestrune got is aligned with the commands it got.
-        ASSERT_EQ(recorder.channel(2 + ch)[start], signals[ch][kRecordFrame]) << "channel " << ch;
-    }
+    ASSERT_EQ(records, (std::vector<int64_t>{kRecordFrame, kRecordFrame + static_cast<int64_t>(kLoopFrames)}));
+    const auto start = static_cast<size_t>(kRecordFrame);
+    ASSERT_LE(start + 3 * kLoopFrames, recorder.channel(0).size());
 
     for (size_t ch = 0; ch < channels; ++ch) {
-        const std::vector<float>& dry = recorder.channel(2 + ch);
+        const std::vector<float>& dry = take.sent[ch];
         const std::vector<float>& out = recorder.channel(stereo ? ch : 0);
         for (size_t i = 0; i < start + kLoopFrames; ++i) {
             ASSERT_EQ(out[i], 0.0f) << "channel " << ch << ": sound before the loop came round, frame " << i;
@@ -294,49 +261,43 @@ TEST_P(LiveLooper, TheRecordedPhraseComesBackOneLoopLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LiveLooper,
-                         testing::Values(LooperCase{"mono", false}, LooperCase{"stereo", true}));
+                         testing::Values(LooperCase{"mono", false, "in_1 out_1 out_2 midi_in"},
+                                         LooperCase{"stereo", true, "in_1 in_2 out_1 out_2 midi_in"}));
 
 // --- Following the server ----------------------------------------------------------------------
 
 // The probe plug-in passes its input through and tells on stderr how the host treats it.
 TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
     constexpr uint32_t kChangedPeriod = 2 * JackTestServer::kPeriod;
-    const auto record = [&](Take& take) {
-        take.live = startLive({host_test::testPlugin("LifecycleProbe"), "--name", "probe"});
-        ASSERT_TRUE(take.live->running());
-        const size_t frames = 2 * kLoopFrames;
-        take.firstSentChannel = 1;
-        take.sent = {phrase(frames + 8192, 7)};
-        take.player = std::make_unique<Player>("kestrune-test-player", take.sent,
-                                               std::vector<ScheduledMessage>{});
-        // Recorder channels: out_1, the signal as sent.
-        take.recorder = std::make_unique<Recorder>("kestrune-test-recorder", 2, frames);
-        Player& player = *take.player;
-        Recorder& recorder = *take.recorder;
-        ASSERT_TRUE(player.connect(player.portName(0), "probe:in_1"));
-        ASSERT_TRUE(player.connect(player.portName(0), recorder.portName(1)));
-        ASSERT_TRUE(recorder.connect("probe:out_1", recorder.portName(0)));
-        recorder.start();
-        player.start();
-        ASSERT_TRUE(waitUntil([&] { return recorder.framesRecorded() >= frames / 2; }, kRunTimeout));
-        ASSERT_EQ(jack_set_buffer_size(recorder.handle(), kChangedPeriod), 0);
-        ASSERT_TRUE(waitUntil([&] { return recorder.full(); }, kRunTimeout));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return take.live->err().find("buffer size now " + std::to_string(kChangedPeriod)) !=
-                       std::string::npos;
-            },
-            kStartTimeout))
-            << take.live->err();
-        take.status = stop(*take.live, SIGTERM);
-        // Back to the server's own size for the next take.
-        ASSERT_EQ(jack_set_buffer_size(recorder.handle(), JackTestServer::kPeriod), 0);
-    };
-    std::unique_ptr<Take> take;
-    ASSERT_NO_FATAL_FAILURE(recordUndisturbed(record, take));
-    EXPECT_EQ(take->status, 0) << take->live->err();
-    const Recorder& recorder = *take->recorder;
-    const BackgroundProgram& live = *take->live;
+    const size_t frames = 2 * kLoopFrames;
+    Take take;
+    take.live = startLive({host_test::testPlugin("LifecycleProbe"), "--name", "probe"});
+    ASSERT_TRUE(take.live->running());
+    take.firstSentChannel = 1;
+    take.sent = {phrase(frames, 7)};
+    take.player = std::make_unique<Player>("kestrune-test-player", take.sent,
+                                           std::vector<ScheduledMessage>{});
+    // Recorder channels: out_1, the signal as sent.
+    take.recorder = std::make_unique<Recorder>("kestrune-test-recorder", 2, frames, *take.player);
+    const Player& player = *take.player;
+    const Recorder& recorder = *take.recorder;
+    ASSERT_TRUE(player.connect(player.portName(0), "probe:in_1"));
+    ASSERT_TRUE(player.connect(player.portName(0), recorder.portName(1)));
+    ASSERT_TRUE(recorder.connect("probe:out_1", recorder.portName(0)));
+    take.player->start();
+    ASSERT_TRUE(waitUntil([&] { return recorder.framesRecorded() >= frames / 2; }, kRunTimeout));
+    ASSERT_EQ(jack_set_buffer_size(recorder.handle(), kChangedPeriod), 0);
+    ASSERT_TRUE(waitUntil([&] { return recorder.full(); }, kRunTimeout));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return take.live->err().find("buffer size now " + std::to_string(kChangedPeriod)) !=
+                   std::string::npos;
+        },
+        kStartTimeout))
+        << take.live->err();
+    EXPECT_EQ(stop(*take.live, SIGTERM), 0) << take.live->err();
+    ASSERT_NO_FATAL_FAILURE(take.expectWhole());
+    const BackgroundProgram& live = *take.live;
 
     EXPECT_EQ(recorder.channel(0), recorder.channel(1)) << "the input did not come through whole";
     std::vector<std::string> probeLines;
@@ -353,6 +314,37 @@ TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
     EXPECT_EQ(std::vector<std::string>(probeLines.begin(), probeLines.end() - 1), expected);
     EXPECT_NE(probeLines.back().find(", 0 while off, 0 longer than the block size"), std::string::npos)
         << probeLines.back();
+}
+
+// The xrun count in kestrune's last xrun report, "... (N so far)", or 0 without one; every report
+// line must have that form.
+int64_t xrunsReportedSoFar(const BackgroundProgram& live) {
+    static const std::regex report(R"(kestrune: JACK reported (an xrun|\d+ xruns) \((\d+) so far\))");
+    int64_t soFar = 0;
+    for (const std::string& line : linesOf(live.err())) {
+        std::smatch match;
+        if (line.rfind("kestrune: JACK reported ", 0) == 0) {
+            EXPECT_TRUE(std::regex_match(line, match, report)) << line;
+            soFar = match.empty() ? soFar : std::stoll(match[2].str());
+        }
+    }
+    return soFar;
+}
+
+// A client that holds up a cycle for three periods makes the cycle end late, which the server
+// reports to every client as an xrun. kestrune ran that cycle all the same: it reports the xrun,
+// but no frames missed.
+TEST_F(LiveKestrune, ReportsAnXrunAsItHappensAndCountsItAtTheEnd) {
+    const auto live = startLive({"--name", "late"});
+    ASSERT_TRUE(live->running());
+    Latecomer latecomer("kestrune-test-latecomer");
+    latecomer.holdUpOneCycle(std::chrono::milliseconds(3 * 1000 * JackTestServer::kPeriod /
+                                                       JackTestServer::kSampleRate));
+    ASSERT_TRUE(waitUntil([&] { return latecomer.heldUp(); }, kRunTimeout));
+    ASSERT_TRUE(waitUntil([&] { return xrunsReportedSoFar(*live) > 0; }, kStartTimeout)) << live->err();
+    EXPECT_EQ(stop(*live, SIGINT), 0) << live->err();
+    EXPECT_GE(closingCount(*live, " xruns"), xrunsReportedSoFar(*live)) << live->err();
+    EXPECT_EQ(closingCount(*live, " frames missed"), 0) << live->err();
 }
 
 // --- Connections and names ---------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // JACK clients of the test's own, run in the test process: a player that plays prepared audio and
-// MIDI into another client, and a recorder that records what comes out of it. Both start on
-// `start` and hold everything they need in buffers made before they are activated.
+// MIDI into another client, a recorder that records what comes out of it, and a latecomer that
+// holds up a cycle when asked. The player and the recorder hold everything they need in buffers
+// made before they are activated.
 //
-// They are two clients so that the graph runs player, client under test, recorder within one
-// cycle. The recorder also takes the player's audio and MIDI, so that a test can check the output
-// against what the client under test received, frame for frame, whatever the cycle they fell in.
+// Player and recorder are two clients so that the graph runs player, client under test, recorder
+// within one cycle. The recorder starts with the cycle in which the player starts, so that its
+// frame n is the player's frame n; it also takes the player's audio and MIDI, so that a test can
+// check the output against what the client under test received, frame for frame.
 #pragma once
 
 #include <jack/jack.h>
@@ -12,8 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/midi_message.h"
@@ -43,10 +47,6 @@ public:
     bool connect(const std::string& source, const std::string& destination) const {
         return jack_connect(client, source.c_str(), destination.c_str()) == 0;
     }
-    void start() { started.store(true); }
-    // Frames of the server's cycles that ran without this client since `start`, as its frame
-    // times tell: for the test's log, since a client woken late may count a gap where none was.
-    uint64_t missedFrames() const { return missed.load(); }
 
 protected:
     jack_port_t* addPort(const std::string& name, const char* type, unsigned long flags) {
@@ -59,46 +59,20 @@ protected:
     }
     void activate() {
         jack_set_process_callback(client, processEntry, this);
-        jack_set_buffer_size_callback(client, bufferSizeEntry, this);
         if (jack_activate(client) != 0) {
             throw std::runtime_error("cannot activate the test's JACK client");
         }
     }
     virtual void process(jack_nframes_t frames) = 0;
 
-    std::atomic<bool> started{false};
-
 private:
     static int processEntry(jack_nframes_t frames, void* self) {
-        auto& test = *static_cast<TestJackClient*>(self);
-        test.noteCycle(frames);
-        test.process(frames);
+        static_cast<TestJackClient*>(self)->process(frames);
         return 0;
-    }
-    // The server's frame time may jump when it restarts its driver for a new buffer size.
-    static int bufferSizeEntry(jack_nframes_t, void* self) {
-        static_cast<TestJackClient*>(self)->frameTimeRestarts.store(true);
-        return 0;
-    }
-    void noteCycle(jack_nframes_t frames) {
-        const jack_nframes_t start = jack_last_frame_time(client);
-        if (frameTimeRestarts.exchange(false)) {
-            cycleSeen = false;
-        }
-        const jack_nframes_t gap = start - nextCycleStart;  // wraps like the frame time
-        if (cycleSeen && started.load() && gap != 0 && gap < (1u << 30)) {
-            missed += gap;
-        }
-        nextCycleStart = start + frames;
-        cycleSeen = true;
     }
 
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> ports;
-    std::atomic<uint64_t> missed{0};
-    std::atomic<bool> frameTimeRestarts{false};
-    jack_nframes_t nextCycleStart = 0;
-    bool cycleSeen = false;
 };
 
 // Ports: signal_1.. (audio out, port indexes 0..), then commands (MIDI out, the last index).
@@ -117,6 +91,9 @@ public:
     ~Player() override { jack_deactivate(handle()); }
 
     std::string commandPort() const { return portName(signals.size()); }
+    void start() { started.store(true); }
+    // Set by the process thread at the end of each cycle it played.
+    size_t framesPlayed() const { return played.load(); }
 
 private:
     void process(jack_nframes_t frames) override {
@@ -138,23 +115,28 @@ private:
             jack_midi_event_write(midi, at, commands[next].message.bytes.data(), 3);
         }
         position += frames;
+        played.store(position);
     }
 
     std::vector<std::vector<float>> signals;
     std::vector<ScheduledMessage> commands;
     std::vector<jack_port_t*> audioPorts;
     jack_port_t* midiPort = nullptr;
+    std::atomic<bool> started{false};
+    std::atomic<size_t> played{0};
     size_t position = 0;
     size_t next = 0;
 };
 
 // Ports: rec_1.. (audio in, port indexes 0..), then commands (MIDI in, the last index).
+// Records `frames` frames from the cycle in which `source` starts playing: connect the player to
+// the recorder directly, so that the server runs the player first in every cycle.
 class Recorder : public TestJackClient {
 public:
     static constexpr size_t kMaxMessages = 64;
 
-    Recorder(const std::string& name, size_t channels, size_t frames)
-        : TestJackClient(name), recorded(channels, std::vector<float>(frames)) {
+    Recorder(const std::string& name, size_t channels, size_t frames, const Player& source)
+        : TestJackClient(name), player(source), recorded(channels, std::vector<float>(frames)) {
         for (size_t ch = 0; ch < channels; ++ch) {
             audioPorts.push_back(addPort("rec_" + std::to_string(ch + 1), JACK_DEFAULT_AUDIO_TYPE,
                                          JackPortIsInput));
@@ -175,7 +157,7 @@ public:
 private:
     void process(jack_nframes_t frames) override {
         const size_t at = filled.load();
-        if (!started || at >= recorded.front().size()) {
+        if (player.framesPlayed() == 0 || at >= recorded.front().size()) {
             return;
         }
         const size_t count = std::min<size_t>(frames, recorded.front().size() - at);
@@ -197,11 +179,35 @@ private:
         filled.store(at + count);
     }
 
+    const Player& player;
     std::vector<std::vector<float>> recorded;
     std::vector<ScheduledMessage> received;
     std::vector<jack_port_t*> audioPorts;
     jack_port_t* midiPort = nullptr;
     std::atomic<size_t> filled{0};
+};
+
+// A client with no ports that, when asked, takes longer than a period over one cycle: the
+// server waits for it, and the cycle ends late.
+class Latecomer : public TestJackClient {
+public:
+    explicit Latecomer(const std::string& name) : TestJackClient(name) { activate(); }
+    ~Latecomer() override { jack_deactivate(handle()); }
+
+    void holdUpOneCycle(std::chrono::milliseconds duration) { holdUp.store(duration.count()); }
+    bool heldUp() const { return done.load(); }
+
+private:
+    void process(jack_nframes_t) override {
+        const auto duration = std::chrono::milliseconds(holdUp.exchange(0));
+        if (duration.count() > 0) {
+            std::this_thread::sleep_for(duration);
+            done.store(true);
+        }
+    }
+
+    std::atomic<std::chrono::milliseconds::rep> holdUp{0};
+    std::atomic<bool> done{false};
 };
 
 // A client that only looks at the server's connections.

@@ -1,6 +1,12 @@
 // A JACK server of the test's own: jackd with the dummy backend (no sound card) under a private
 // name, which this process and the programs it starts find through JACK_DEFAULT_SERVER. Stopped
 // by its process id at the end, and what it leaves in /dev/shm removed.
+//
+// The server runs in synchronous mode: each cycle ends only when every client has finished it,
+// however late, so no client is ever left out of a cycle and what the clients exchange stays
+// aligned frame for frame. (In the default asynchronous mode a server that gets no real-time
+// scheduling, or shares a busy machine, starts the next cycle without the clients still at work
+// on the last one.) A late cycle only makes the dummy backend report an xrun.
 #pragma once
 
 #include <jack/jack.h>
@@ -26,9 +32,11 @@ inline void ignoreJackMessage(const char*) {}
 class JackTestServer {
 public:
     static constexpr uint32_t kSampleRate = 44100;
-    // Long periods give the clients room: on a loaded machine, or one that does not grant
-    // real-time scheduling, 256-frame periods left clients out of cycles now and then.
+    // Long periods keep the dummy backend's xruns few (an xrun costs no client a cycle here).
     static constexpr uint32_t kPeriod = 1024;
+    // How long a client may take over one cycle before the server counts it as failed (the
+    // server waits ten times this for a cycle to end): far beyond what any test waits for.
+    static constexpr uint32_t kClientTimeoutMilliseconds = 5000;
 
     JackTestServer() : serverName(uniqueName()) {
         // libjack reports every failed attempt to reach a server; the test says what matters.
@@ -36,7 +44,9 @@ public:
         jack_set_info_function(ignoreJackMessage);
         setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
         jackd = std::make_unique<BackgroundProgram>(
-            "jackd", std::vector<std::string>{"-n", serverName, "-d", "dummy", "-r",
+            "jackd", std::vector<std::string>{"--sync", "--timeout",
+                                              std::to_string(kClientTimeoutMilliseconds), "-n",
+                                              serverName, "-d", "dummy", "-r",
                                               std::to_string(kSampleRate), "-p",
                                               std::to_string(kPeriod)});
         ready = waitUntilReachable(std::chrono::seconds(15));
