@@ -1,0 +1,142 @@
+#include "lv2/loop_plugin.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "loop/denormal_guard.h"
+#include "lv2/features.h"
+
+namespace kestrune::lv2 {
+
+std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRate,
+                                               const LV2_Feature* const* features) {
+    std::unique_ptr<LoopPlugin> plugin(new (std::nothrow) LoopPlugin(channels, sampleRate, features));
+    if (!plugin || !plugin->store.complete() || !plugin->looper.hasLoop()) {
+        return nullptr;
+    }
+    return plugin;
+}
+
+LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
+    : channelCount(channels),
+      rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
+      store(longestLoop(channels)),
+      looper(store),
+      loopSnapshot(longestLoop(channels)) {
+    auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
+    if (map != nullptr) {
+        mapped.emplace(*map);
+    }
+    lv2_log_logger_init(&log, map, featureData<LV2_Log_Log>(features, LV2_LOG__log));
+    looper.setChannels(channels);
+}
+
+void LoopPlugin::connectPort(uint32_t port, void* data) {
+    switch (port) {
+    case kMidiInPort: midiIn = static_cast<const LV2_Atom_Sequence*>(data); return;
+    case kFeedbackPort: feedback = static_cast<const float*>(data); return;
+    case kLoopMixPort: loopMix = static_cast<const float*>(data); return;
+    case kDryMixPort: dryMix = static_cast<const float*>(data); return;
+    default: break;
+    }
+    const uint32_t audio = port - kFirstAudioPort;
+    const auto inputCount = static_cast<uint32_t>(channelCount);
+    if (port >= kFirstAudioPort && audio < inputCount) {
+        inputs[audio] = static_cast<const float*>(data);
+    } else if (port >= kFirstAudioPort && audio - inputCount < outputs.size()) {
+        outputs[audio - inputCount] = static_cast<float*>(data);
+    }
+}
+
+LoopGains LoopPlugin::currentGains() const {
+    const LoopGains defaults;
+    return {feedback ? *feedback : defaults.feedback, loopMix ? *loopMix : defaults.loopMix,
+            dryMix ? *dryMix : defaults.dryMix};
+}
+
+void LoopPlugin::run(uint32_t sampleCount) {
+    loopSnapshot.serve(looper);
+    const bool connected = std::all_of(inputs.begin(), inputs.begin() + channelCount,
+                                       [](const float* input) { return input != nullptr; }) &&
+                           outputs[0] != nullptr && outputs[1] != nullptr;
+    if (!connected) {
+        return;
+    }
+    const DenormalGuard flushDenormals;
+    looper.setGains(currentGains());
+    const auto frames = static_cast<int32_t>(
+        std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
+    int32_t done = 0;
+    if (midiIn != nullptr && mapped) {
+        const auto* const end = reinterpret_cast<const uint8_t*>(&midiIn->body) + midiIn->atom.size;
+        LV2_ATOM_SEQUENCE_FOREACH(midiIn, event) {
+            if (reinterpret_cast<const uint8_t*>(event + 1) > end) {
+                break;
+            }
+            if (event->body.type != mapped->midiEvent) {
+                continue;
+            }
+            // Events come in time order; one out of order or past the block acts at once.
+            const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, done, frames));
+            play(done, at);
+            done = at;
+            runCommand(*event, end);
+        }
+    }
+    play(done, frames);
+}
+
+void LoopPlugin::play(int32_t from, int32_t to) {
+    if (to <= from) {
+        return;
+    }
+    // A host may give an input and an output one buffer. The looper reads each channel's input
+    // of a frame before it writes that channel's output, so only the first output on the second
+    // input would spoil a sample that is still to be read: then the second input goes through a
+    // copy of a few frames at a time.
+    if (channelCount == 2 && outputs[0] == inputs[1]) {
+        std::array<float, 64> second{};
+        for (int32_t first = from; first < to; first += static_cast<int32_t>(second.size())) {
+            const int32_t frames = std::min(to - first, static_cast<int32_t>(second.size()));
+            std::copy_n(inputs[1] + first, frames, second.begin());
+            const std::array<const float*, 2> in{inputs[0] + first, second.data()};
+            const std::array<float*, 2> out{outputs[0] + first, outputs[1] + first};
+            looper.processBlock(in.data(), out.data(), frames);
+        }
+        return;
+    }
+    const std::array<const float*, 2> in{inputs[0] + from, inputs[channelCount - 1] + from};
+    const std::array<float*, 2> out{outputs[0] + from, outputs[1] + from};
+    looper.processBlock(in.data(), out.data(), to - from);
+}
+
+// A MIDI message as the VST 2 plug-in takes it: the status without its channel, then up to two
+// data bytes as signed bytes (missing ones count as 0).
+void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd) {
+    const auto* const message = reinterpret_cast<const uint8_t*>(&event + 1);
+    const auto size = static_cast<size_t>(
+        std::min<int64_t>(event.body.size, sequenceEnd - message));
+    if (size == 0) {
+        return;
+    }
+    const auto dataByte = [&](size_t index) {
+        return index < size ? static_cast<int32_t>(static_cast<int8_t>(message[index])) : 0;
+    };
+    looper.processMidiMessage(message[0] & 0xF0, dataByte(1), dataByte(2));
+}
+
+bool LoopPlugin::restore(const SavedLoop& saved) {
+    return saved.channels == channelCount && looper.restoreLoop(saved);
+}
+
+void LoopPlugin::startFresh() {
+    const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
+    looper.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
+}
+
+}  // namespace kestrune::lv2
