@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
 #include "tests/lv2/urid_map.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
 
 namespace kestrune::lv2_test {
-
-inline constexpr const char* kMonoUri = "urn:kestrune:loop";
-inline constexpr const char* kStereoUri = "urn:kestrune:loop-stereo-in";
 
 inline const LV2_Descriptor& descriptorOf(const std::string& uri) {
     for (uint32_t i = 0; const LV2_Descriptor* descriptor = lv2_descriptor(i); ++i) {
