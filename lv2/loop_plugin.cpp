@@ -4,6 +4,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 #include <vector>
@@ -53,10 +54,19 @@ void LoopPlugin::connectPort(uint32_t port, void* data) {
     }
 }
 
+// A value that is not finite, from a host glitch, would poison the loop for ever through
+// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it.
 LoopGains LoopPlugin::currentGains() const {
-    const LoopGains defaults;
-    return {feedback ? *feedback : defaults.feedback, loopMix ? *loopMix : defaults.loopMix,
-            dryMix ? *dryMix : defaults.dryMix};
+    LoopGains gains = looper.gains();
+    const auto take = [](const float* port, float& gain) {
+        if (port != nullptr && std::isfinite(*port)) {
+            gain = *port;
+        }
+    };
+    take(feedback, gains.feedback);
+    take(loopMix, gains.loopMix);
+    take(dryMix, gains.dryMix);
+    return gains;
 }
 
 void LoopPlugin::run(uint32_t sampleCount) {

@@ -59,6 +59,10 @@ public:
     // A new, silent loop, as a new instance has.
     void startFresh();
 
+    // Read access for checks (the fuzz target and the benchmark).
+    const Looper& engine() const { return looper; }
+    const PreallocatedSlots& slotStore() const { return store; }
+
 private:
     LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features);
 

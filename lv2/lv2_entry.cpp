@@ -53,7 +53,7 @@ const LV2_Descriptor kStereoIn{"urn:kestrune:loop-stereo-in", instantiate<2>, co
 
 }  // namespace kestrune::lv2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
     switch (index) {
     case 0: return &kestrune::lv2::kMono;
     case 1: return &kestrune::lv2::kStereoIn;

@@ -22,6 +22,10 @@ public:
 
     bool complete() const { return buffers[0].slots && buffers[1].slots; }
     int32_t capacity() const { return slotsEach; }
+    // Whether `slots` is one of the two buffers.
+    bool holds(const float* slots) const {
+        return slots == buffers[0].slots.get() || slots == buffers[1].slots.get();
+    }
 
     // The free buffer, or null when `count` does not fit or both are in use.
     float* take(int32_t count) override;

@@ -28,15 +28,19 @@ public:
     StateStore(const StateStore&) = delete;
     StateStore& operator=(const StateStore&) = delete;
 
-    LV2_State_Status save(const PluginInstance& plugin) {
+    LV2_State_Status save(const LV2_State_Interface& state, LV2_Handle instance) {
         values.clear();
         const std::vector<const LV2_Feature*> features = featureList(true);
-        return plugin.state().save(plugin.instance(), storeCall, this,
-                                   LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+        return state.save(instance, storeCall, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                          features.data());
     }
-    LV2_State_Status restore(const PluginInstance& plugin) {
+    LV2_State_Status restore(const LV2_State_Interface& state, LV2_Handle instance) {
         const std::vector<const LV2_Feature*> features = featureList(false);
-        return plugin.state().restore(plugin.instance(), retrieveCall, this, 0, features.data());
+        return state.restore(instance, retrieveCall, this, 0, features.data());
+    }
+    LV2_State_Status save(const PluginInstance& plugin) { return save(plugin.state(), plugin.instance()); }
+    LV2_State_Status restore(const PluginInstance& plugin) {
+        return restore(plugin.state(), plugin.instance());
     }
 
     std::map<uint32_t, Value> values;
