@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz/timeline_checks.h"
-#include "host/cue_sheet.h"
-#include "host/host_error.h"
+#include "host/common/host_error.h"
+#include "host/midi/cue_sheet.h"
 
 namespace kestrune {
 

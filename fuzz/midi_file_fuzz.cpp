@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz/timeline_checks.h"
-#include "host/host_error.h"
-#include "host/midi_file.h"
+#include "host/common/host_error.h"
+#include "host/midi/midi_file.h"
 
 namespace kestrune {
 

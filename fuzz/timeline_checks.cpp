@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/timeline.h"
+#include "host/midi/timeline.h"
 
 namespace kestrune {
 

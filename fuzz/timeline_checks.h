@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/midi_message.h"
+#include "host/midi/midi_message.h"
 
 namespace kestrune {
 

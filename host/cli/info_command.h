@@ -1,0 +1,24 @@
+// `kestrune info`: loads a plug-in, asks it what a host asks, and prints the answers.
+#pragma once
+
+#include <string>
+
+#include "host/plugin/plugin_search.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
+
+namespace kestrune {
+
+struct InfoOptions {
+    std::string plugin = kDefaultPluginName;
+    bool json = false;
+};
+
+CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options);
+
+// Prints the report on stdout; whatever the plug-in itself prints meanwhile goes to stderr.
+void runInfo(const InfoOptions& options);
+
+}  // namespace kestrune

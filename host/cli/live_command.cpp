@@ -1,0 +1,63 @@
+#include "host/cli/live_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "host/cli/stop_signals.h"
+#include "host/common/host_error.h"
+#include "host/live/live_client.h"
+#include "host/live/live_report.h"
+#include "host/plugin/plugin.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::chrono::milliseconds kReportInterval{100};
+
+// Plays until a stop signal; the client is deactivated and closed when this returns.
+void play(Plugin& plugin, const LiveOptions& options, const StopSignals& signals) {
+    LiveClient live(plugin, options.clientName, options.stereoIn);
+    live.start();
+    if (options.connect) {
+        reportConnections(live.connectPhysicalPorts());
+    }
+    std::cout << statusLine(plugin, live) << std::endl;
+    LiveReporter reporter(live.counters());
+    while (signals.wait(kReportInterval) == 0) {
+        reporter.report();
+        if (live.counters().serverGone.load()) {
+            throw HostError("the JACK server stopped");
+        }
+    }
+    reporter.report();
+    reporter.summarise();
+}
+
+}  // namespace
+
+CLI::App* addLiveCommand(CLI::App& app, LiveOptions& options) {
+    CLI::App* live = app.add_subcommand("live", "Play a plug-in in real time as a JACK client");
+    addPluginArgument(*live, options.plugin.nameOrPath);
+    live->add_option("--name", options.clientName, "JACK client name")->capture_default_str();
+    live->add_flag("--stereo-in", options.stereoIn, "Two audio inputs (in_1, in_2)");
+    live->add_flag("--connect", options.connect,
+                   "Connect to the system's capture, playback and MIDI ports");
+    addPluginSettingOptions(*live, options.plugin);
+    return live;
+}
+
+void runLive(const LiveOptions& options) {
+    // Before anything starts a thread, so that every thread leaves the signals to this one.
+    const StopSignals signals;
+    const PluginSetup setup = pluginSetupFor(options.plugin);
+    checkClientName(options.clientName);
+    const std::unique_ptr<Plugin> plugin = setUpPlugin(setup);
+    // The client goes first (deactivated, closed), then the plug-in (switched off, closed).
+    play(*plugin, options, signals);
+}
+
+}  // namespace kestrune
