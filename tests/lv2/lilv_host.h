@@ -17,17 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "host/midi/midi_message.h"
 #include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
 #include "tests/lv2/urid_map.h"
 
 namespace kestrune::lv2_test {
-
-// A MIDI message and the frame it is due at, counted from the start of the run.
-struct TimedMessage {
-    int64_t frame = 0;
-    std::array<uint8_t, 3> bytes{};
-};
 
 class LilvHost {
 public:
@@ -107,12 +102,13 @@ public:
     // Runs `frames` frames from frame `start` of the run: the messages due in this block go into
     // the MIDI port at their frames within it. `input` and `output` hold frames x channels
     // samples, interleaved; the output has two channels.
-    void run(std::span<const TimedMessage> messages, int64_t start, const float* input,
+    void run(std::span<const ScheduledMessage> messages, int64_t start, const float* input,
              float* output, uint32_t frames) {
         midi.clear();
-        for (const TimedMessage& message : messages) {
-            if (message.frame >= start && message.frame < start + frames) {
-                midi.add(message.frame - start, {message.bytes[0], message.bytes[1], message.bytes[2]});
+        for (const ScheduledMessage& scheduled : messages) {
+            if (scheduled.frame >= start && scheduled.frame < start + frames) {
+                const std::array<uint8_t, 3>& bytes = scheduled.message.bytes;
+                midi.add(scheduled.frame - start, {bytes[0], bytes[1], bytes[2]});
             }
         }
         for (uint32_t i = 0; i < frames; ++i) {
