@@ -4,6 +4,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -55,8 +56,18 @@ void LoopPlugin::connectPort(uint32_t port, void* data) {
 }
 
 // A value that is not finite, from a host glitch, would poison the loop for ever through
-// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it.
-LoopGains LoopPlugin::currentGains() const {
+// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it. The ports are
+// compared bit for bit with what the last block saw, so that a block with the same settings
+// costs three comparisons.
+void LoopPlugin::takeGains() {
+    const uint32_t feedbackBits = bitsOf(feedback);
+    const uint32_t loopMixBits = bitsOf(loopMix);
+    const uint32_t dryMixBits = bitsOf(dryMix);
+    if (feedbackBits == lastPortBits[0] && loopMixBits == lastPortBits[1] &&
+        dryMixBits == lastPortBits[2]) {
+        return;
+    }
+    lastPortBits = {feedbackBits, loopMixBits, dryMixBits};
     LoopGains gains = looper.gains();
     const auto take = [](const float* port, float& gain) {
         if (port != nullptr && std::isfinite(*port)) {
@@ -66,37 +77,43 @@ LoopGains LoopPlugin::currentGains() const {
     take(feedback, gains.feedback);
     take(loopMix, gains.loopMix);
     take(dryMix, gains.dryMix);
-    return gains;
+    looper.setGains(gains);
 }
 
 void LoopPlugin::run(uint32_t sampleCount) {
     loopSnapshot.serve(looper);
-    const bool connected = std::all_of(inputs.begin(), inputs.begin() + channelCount,
-                                       [](const float* input) { return input != nullptr; }) &&
-                           outputs[0] != nullptr && outputs[1] != nullptr;
-    if (!connected) {
+    if (inputs[0] == nullptr || inputs[channelCount - 1] == nullptr || outputs[0] == nullptr ||
+        outputs[1] == nullptr) {
         return;
     }
-    const DenormalGuard flushDenormals;
-    looper.setGains(currentGains());
+    takeGains();
     const auto frames = static_cast<int32_t>(
         std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
+    if (midiIn == nullptr || !mapped || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body)) {
+        play(0, frames);
+        return;
+    }
+    // The looper sets the floating-point mode for each stretch it plays and restores it after;
+    // set here once, it stays for every stretch between the events.
+    const DenormalGuard flushDenormals;
+    playSplitAtEvents(frames);
+}
+
+void LoopPlugin::playSplitAtEvents(int32_t frames) {
+    const auto* const end = reinterpret_cast<const uint8_t*>(&midiIn->body) + midiIn->atom.size;
     int32_t done = 0;
-    if (midiIn != nullptr && mapped) {
-        const auto* const end = reinterpret_cast<const uint8_t*>(&midiIn->body) + midiIn->atom.size;
-        LV2_ATOM_SEQUENCE_FOREACH(midiIn, event) {
-            if (reinterpret_cast<const uint8_t*>(event + 1) > end) {
-                break;
-            }
-            if (event->body.type != mapped->midiEvent) {
-                continue;
-            }
-            // Events come in time order; one out of order or past the block acts at once.
-            const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, done, frames));
-            play(done, at);
-            done = at;
-            runCommand(*event, end);
+    LV2_ATOM_SEQUENCE_FOREACH(midiIn, event) {
+        if (reinterpret_cast<const uint8_t*>(event + 1) > end) {
+            break;
         }
+        if (event->body.type != mapped->midiEvent) {
+            continue;
+        }
+        // Events come in time order; one out of order or past the block acts at once.
+        const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, done, frames));
+        play(done, at);
+        done = at;
+        runCommand(*event, end);
     }
     play(done, frames);
 }
@@ -105,24 +122,28 @@ void LoopPlugin::play(int32_t from, int32_t to) {
     if (to <= from) {
         return;
     }
-    // A host may give an input and an output one buffer. The looper reads each channel's input
-    // of a frame before it writes that channel's output, so only the first output on the second
-    // input would spoil a sample that is still to be read: then the second input goes through a
-    // copy of a few frames at a time.
     if (channelCount == 2 && outputs[0] == inputs[1]) {
-        std::array<float, 64> second{};
-        for (int32_t first = from; first < to; first += static_cast<int32_t>(second.size())) {
-            const int32_t frames = std::min(to - first, static_cast<int32_t>(second.size()));
-            std::copy_n(inputs[1] + first, frames, second.begin());
-            const std::array<const float*, 2> in{inputs[0] + first, second.data()};
-            const std::array<float*, 2> out{outputs[0] + first, outputs[1] + first};
-            looper.processBlock(in.data(), out.data(), frames);
-        }
+        playSecondInputCopied(from, to);
         return;
     }
     const std::array<const float*, 2> in{inputs[0] + from, inputs[channelCount - 1] + from};
     const std::array<float*, 2> out{outputs[0] + from, outputs[1] + from};
     looper.processBlock(in.data(), out.data(), to - from);
+}
+
+// A host may give an input and an output one buffer. The looper reads each channel's input of a
+// frame before it writes that channel's output, so only the first output on the second input
+// would spoil a sample still to be read: then the second input goes through a copy of a few
+// frames at a time.
+void LoopPlugin::playSecondInputCopied(int32_t from, int32_t to) {
+    std::array<float, 64> second{};
+    for (int32_t first = from; first < to; first += static_cast<int32_t>(second.size())) {
+        const int32_t frames = std::min(to - first, static_cast<int32_t>(second.size()));
+        std::copy_n(inputs[1] + first, frames, second.begin());
+        const std::array<const float*, 2> in{inputs[0] + first, second.data()};
+        const std::array<float*, 2> out{outputs[0] + first, outputs[1] + first};
+        looper.processBlock(in.data(), out.data(), frames);
+    }
 }
 
 // A MIDI message as the VST 2 plug-in takes it: the status without its channel, then up to two

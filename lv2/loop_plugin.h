@@ -13,6 +13,7 @@
 #include <lv2/log/logger.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +26,8 @@
 namespace kestrune::lv2 {
 
 class LoopPlugin {
+    static constexpr uint32_t kUnset = 0x7FC0DEADu;
+
 public:
     static constexpr uint32_t kMidiInPort = 0;
     static constexpr uint32_t kFeedbackPort = 1;
@@ -66,8 +69,11 @@ public:
 private:
     LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features);
 
-    LoopGains currentGains() const;
+    void takeGains();
+    static uint32_t bitsOf(const float* port) { return port ? std::bit_cast<uint32_t>(*port) : kUnset; }
+    void playSplitAtEvents(int32_t frames);
     void play(int32_t from, int32_t to);
+    void playSecondInputCopied(int32_t from, int32_t to);
     void runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd);
 
     int32_t channelCount;
@@ -83,6 +89,9 @@ private:
     const float* feedback = nullptr;
     const float* loopMix = nullptr;
     const float* dryMix = nullptr;
+    // The bits the control ports held at the last block; at first a pattern no port holds (a
+    // NaN with a payload), so that the first block takes whatever they hold.
+    std::array<uint32_t, 3> lastPortBits{kUnset, kUnset, kUnset};
     std::array<const float*, 2> inputs{};
     std::array<float*, Looper::kNumOutputs> outputs{};
 };

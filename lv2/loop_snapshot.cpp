@@ -32,34 +32,26 @@ SavedLoop LoopSnapshot::take(const Looper& looper, bool running) {
     return copy;
 }
 
-// True when the audio thread made the copy; false when this thread took the request back.
+// True when the audio thread made the copy; false when this thread took the request back. The
+// audio thread takes a request at its next run() and copies in one go, so a request still
+// untaken after kAudioStopped means that run() is not being called.
 bool LoopSnapshot::waitForAudioThread() {
-    uint64_t seenRuns = runs.load(std::memory_order_relaxed);
-    auto lastRun = std::chrono::steady_clock::now();
+    const auto asked = std::chrono::steady_clock::now();
     for (;;) {
         std::this_thread::sleep_for(kPoll);
-        if (stage.load(std::memory_order_acquire) == kReady) {
+        const int now = stage.load(std::memory_order_acquire);
+        if (now == kReady) {
             return true;
         }
-        const uint64_t nowRuns = runs.load(std::memory_order_relaxed);
-        const auto now = std::chrono::steady_clock::now();
-        if (nowRuns != seenRuns) {
-            seenRuns = nowRuns;
-            lastRun = now;
-        } else if (now - lastRun > kAudioStopped) {
-            int asked = kAsked;
-            if (stage.compare_exchange_strong(asked, kCopying, std::memory_order_acquire)) {
-                return false;
-            }
+        int untaken = kAsked;
+        if (now == kAsked && std::chrono::steady_clock::now() - asked > kAudioStopped &&
+            stage.compare_exchange_strong(untaken, kCopying, std::memory_order_acquire)) {
+            return false;
         }
     }
 }
 
-void LoopSnapshot::serve(const Looper& looper) {
-    runs.fetch_add(1, std::memory_order_relaxed);
-    if (stage.load(std::memory_order_relaxed) != kAsked) {
-        return;
-    }
+void LoopSnapshot::copyForSaver(const Looper& looper) {
     int asked = kAsked;
     if (stage.compare_exchange_strong(asked, kCopying, std::memory_order_acquire)) {
         copyFrom(looper);

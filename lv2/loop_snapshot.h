@@ -3,8 +3,8 @@
 // A host may save while run() goes on in its audio thread, and the loop belongs to that thread:
 // the saving thread asks for a copy and waits, and run() makes it at the start of its next call,
 // between two blocks, in one pass over the loop (about what a Double command costs) with no lock.
-// When run() is not being called (the plug-in is not active, or the host's audio has stopped for
-// a second), the saving thread copies the loop itself.
+// When run() is not being called (the plug-in is not active, or run() has not taken the request
+// within a second), the saving thread copies the loop itself.
 #pragma once
 
 #include <atomic>
@@ -25,11 +25,16 @@ public:
     SavedLoop take(const Looper& looper, bool running);
 
     // Audio thread, at the start of every run(): makes the copy when one is asked for.
-    void serve(const Looper& looper);
+    void serve(const Looper& looper) {
+        if (stage.load(std::memory_order_relaxed) == kAsked) {
+            copyForSaver(looper);
+        }
+    }
 
 private:
     enum Stage : int { kIdle, kAsked, kCopying, kReady };
 
+    void copyForSaver(const Looper& looper);
     void copyFrom(const Looper& looper);
     bool waitForAudioThread();
 
@@ -37,7 +42,6 @@ private:
     std::vector<float> slots;  // sized on the first save and kept: run() writes into it
     SavedLoop copy;
     std::atomic<int> stage{kIdle};
-    std::atomic<uint64_t> runs{0};
 };
 
 }  // namespace kestrune::lv2
