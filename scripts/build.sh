@@ -1,25 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project: native (default), 32, asan, win32, win64 or
-# fuzz.
+# fuzz. Each is a preset of CMakePresets.json (its folder, toolchain, options and, for fuzz, its
+# targets), with our own code's warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-native}
-jobs=$(nproc)
-targets=()
-case "$flavour" in
-  native) dir=build; args=() ;;
-  32) dir=build32; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/i686-linux.cmake) ;;
-  asan) dir=build-asan; args=(-DKESTRUNE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
-  win32) dir=build-win32; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake) ;;
-  win64) dir=build-win64; args=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake) ;;
-  # clang with libFuzzer: only the fuzz targets, no tests or benchmarks.
-  fuzz)
-    dir=build-fuzz
-    args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKESTRUNE_FUZZ=ON
-          -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCH=OFF)
-    targets=(--target loop_effect_fuzz cue_sheet_fuzz midi_file_fuzz)
-    ;;
-  *) echo "unknown flavour: $flavour (native, 32, asan, win32, win64 or fuzz)" >&2; exit 2 ;;
-esac
-cmake -S . -B "$dir" "${args[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs" "${targets[@]}"
+presets=$(cmake --list-presets=build)
+if [[ $presets != *"  \"$flavour\""* ]]; then
+  echo "unknown flavour: $flavour (native, 32, asan, win32, win64 or fuzz)" >&2
+  exit 2
+fi
+cmake --preset "$flavour" >/dev/null
+cmake --build --preset "$flavour" -j "$(nproc)"

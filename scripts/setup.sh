@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 ardour
   libsndfile1-dev libsmf-dev libcli11-dev libcairo2-dev
   dpf-plugins-vst zynaddsubfx-vst
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   jackd2 libjack-jackd2-dev
   lv2-dev sordi lilv-utils liblilv-dev jalv
 )

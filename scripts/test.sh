@@ -2,7 +2,8 @@
 # Fuzzes the effect for a minute and the host's readers for 20 s each; builds every flavour and
 # runs its tests: native (with the full MIDI soak of ten million messages), 32-bit Linux,
 # sanitizers, the 32-bit Windows DLL (built and inspected) and the 64-bit Windows DLL (tests under
-# Wine); then hosts the native plug-in in Ardour 7. Prints each stage's time.
+# Wine); then hosts the native plug-in in Ardour 7. Prints each stage's time. Each flavour is a
+# preset of CMakePresets.json, built by scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,15 +16,8 @@ for flavour in native 32 asan win32 win64; do
   started=$SECONDS
   echo "=== $flavour build"
   bash scripts/build.sh "$flavour"
-  case "$flavour" in
-    native) dir=build ;;
-    32) dir=build32 ;;
-    asan) dir=build-asan ;;
-    win32) dir=build-win32 ;;
-    win64) dir=build-win64 ;;
-  esac
   echo "=== $flavour tests"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  ctest --preset "$flavour" -j "$jobs"
   timings+=("$flavour: $((SECONDS - started)) s")
   if [[ $flavour == native ]]; then
     started=$SECONDS

@@ -1,25 +1,15 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM [ARGS...]: runs one 64-bit Windows program under Wine in the Wine
-# prefix PREFIX (created by whichever run comes first), quietly and without the .NET and HTML
-# installers.
+# prefix PREFIX (made complete first by scripts/wine-prefix.sh, which CTest also runs once before
+# the Windows tests), quietly and without the .NET and HTML installers.
 set -euo pipefail
 if (($# < 2)); then
     echo "usage: $0 PREFIX PROGRAM [ARGS...]" >&2
     exit 2
 fi
-wine=/usr/lib/wine/wine64
+"$(dirname "$0")/wine-prefix.sh" "$1"
 export WINEPREFIX=$1
 shift
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    (
-        flock 9
-        if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
-            "$wine" wineboot --init >/dev/null 2>&1 9>&-
-            /usr/lib/wine/wineserver -w 9>&-
-        fi
-    ) 9>"$WINEPREFIX.lock"
-fi
-exec "$wine" "$@"
+exec /usr/lib/wine/wine64 "$@"

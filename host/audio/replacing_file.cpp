@@ -30,7 +30,9 @@ void applyUsualPermissions(int descriptor) {
 
 ReplacingFile::ReplacingFile(std::filesystem::path targetFile) : target(std::move(targetFile)) {
     const std::filesystem::path folder = folderOf(target);
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended, not `"." + name`: g++ 12 at -O3 reports a false -Wrestrict inside that operator+.
+    std::string pattern =
+        (folder / std::string(".").append(target.filename().string()).append(".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkstemp(name.data());

@@ -132,7 +132,8 @@ std::string expectedText(float value) {
     std::snprintf(exact, sizeof exact, "%.160f", magnitude);  // every float's expansion, whole
     const std::string digits(exact);
     const size_t point = digits.find('.');
-    std::string text = (negative ? "-" : "") + digits.substr(0, point);
+    // Appended, not `"-" + digits`: g++ 12 at -O3 reports a false -Wrestrict inside that operator+.
+    std::string text = std::string(negative ? "-" : "").append(digits, 0, point);
     if (text.size() >= 8) {
         return text;
     }
