@@ -45,9 +45,9 @@ class Lv2Loop {
 public:
     Lv2Loop(int32_t channels, uint32_t frames)
         : midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent)),
-          descriptor(lv2_test::descriptorOf(channels == 2 ? lv2_test::kStereoUri : lv2_test::kMonoUri)),
-          in{noise(frames, 1), noise(frames, 2)},
-          out(2, std::vector<float>(frames)),
+          descriptor(
+              lv2_test::descriptorOf(channels == 2 ? lv2_test::kStereoUri : lv2_test::kMonoUri)),
+          in{noise(frames, 1), noise(frames, 2)}, out(2, std::vector<float>(frames)),
           blockFrames(frames) {
         const LV2_Feature* const features[]{urids.mapFeatureEntry(), nullptr};
         handle = descriptor.instantiate(&descriptor, 44100.0, "/", features);
@@ -56,7 +56,8 @@ public:
             descriptor.connect_port(handle, port, &controls[port - 1]);
         }
         for (int32_t ch = 0; ch < channels; ++ch) {
-            descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch), in[static_cast<size_t>(ch)].data());
+            descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch),
+                                    in[static_cast<size_t>(ch)].data());
         }
         descriptor.connect_port(handle, 4 + static_cast<uint32_t>(channels), out[0].data());
         descriptor.connect_port(handle, 5 + static_cast<uint32_t>(channels), out[1].data());
@@ -90,11 +91,11 @@ private:
 class Vst2Loop {
 public:
     Vst2Loop(int32_t channels, int32_t frames)
-        : effect(openLoopEffect(benchHost)),
-          in{noise(static_cast<size_t>(frames), 1), noise(static_cast<size_t>(frames), 2)},
+        : effect(openLoopEffect(benchHost)), in{noise(static_cast<size_t>(frames), 1),
+                                                noise(static_cast<size_t>(frames), 2)},
           out(2, std::vector<float>(static_cast<size_t>(frames))),
-          ins{in[0].data(), channels == 2 ? in[1].data() : nullptr},
-          outs{out[0].data(), out[1].data()},
+          ins{in[0].data(), channels == 2 ? in[1].data() : nullptr}, outs{out[0].data(),
+                                                                          out[1].data()},
           blockFrames(frames) {
         effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
         effect->dispatcher(effect, effSetBlockSize, 0, frames, nullptr, 0.0f);
@@ -133,11 +134,13 @@ double timeRound(Loop& loop) {
         loop.run();
         benchmark::ClobberMemory();
     }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 double median(std::vector<double>& values) {
-    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2), values.end());
+    std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(values.size() / 2),
+                     values.end());
     return values[values.size() / 2];
 }
 
@@ -168,8 +171,10 @@ void lv2BesideVst2(benchmark::State& state, int32_t channels) {
 
 const bool registered = [] {
     for (const auto& [name, channels] : {std::pair{"mono", 1}, std::pair{"stereo", 2}}) {
-        benchmark::RegisterBenchmark(("lv2/run/" + std::string(name)).c_str(), lv2BesideVst2, channels)
-            ->Arg(64)->Arg(512);
+        benchmark::RegisterBenchmark(("lv2/run/" + std::string(name)).c_str(), lv2BesideVst2,
+                                     channels)
+            ->Arg(64)
+            ->Arg(512);
     }
     return true;
 }();

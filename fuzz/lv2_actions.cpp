@@ -24,8 +24,18 @@ constexpr int64_t kEarliestFrame = -256;
 
 // The loop's commands, as FuzzEvents picks them: ten note-ons and two controllers.
 constexpr std::array<std::array<uint8_t, 2>, 12> kCommands{{
-    {0x90, 36}, {0x90, 48}, {0x90, 55}, {0x90, 67}, {0x90, 72}, {0x90, 75},
-    {0x90, 82}, {0x90, 84}, {0x90, 87}, {0x90, 91}, {0xB0, 64}, {0xB0, 127},
+    {0x90, 36},
+    {0x90, 48},
+    {0x90, 55},
+    {0x90, 67},
+    {0x90, 72},
+    {0x90, 75},
+    {0x90, 82},
+    {0x90, 84},
+    {0x90, 87},
+    {0x90, 91},
+    {0xB0, 64},
+    {0xB0, 127},
 }};
 
 // One channel's samples, allocated to the exact frame count so that any access past it shows.
@@ -34,15 +44,16 @@ std::unique_ptr<float[]> channelBuffer(uint32_t frames) {
 }
 
 const LV2_State_Interface& stateOf(const LV2_Descriptor& descriptor) {
-    return *static_cast<const LV2_State_Interface*>(descriptor.extension_data(LV2_STATE__interface));
+    return *static_cast<const LV2_State_Interface*>(
+        descriptor.extension_data(LV2_STATE__interface));
 }
 
 }  // namespace
 
 Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, lv2_test::UridMap& map, lv2_test::CapturingLog& log)
-    : input(fuzzInput),
-      urids(map),
-      descriptor(lv2_test::descriptorOf(input.byte() % 2 == 0 ? lv2_test::kMonoUri : lv2_test::kStereoUri)),
+    : input(fuzzInput), urids(map),
+      descriptor(lv2_test::descriptorOf(input.byte() % 2 == 0 ? lv2_test::kMonoUri
+                                                              : lv2_test::kStereoUri)),
       channelCount(std::string(descriptor.URI) == lv2_test::kStereoUri ? 2 : 1),
       midi(map.map(LV2_ATOM__Sequence), map.map(LV2_MIDI__MidiEvent)) {
     const LV2_Feature* const features[]{urids.mapFeatureEntry(), log.featureEntry(), nullptr};
@@ -148,7 +159,8 @@ void Lv2Actions::spoil(lv2_test::StateStore& store) {
     } else if (how == 2) {
         static constexpr std::array<const char*, 4> kIntegers{lv2::kLengthKey, lv2::kChannelsKey,
                                                               lv2::kPositionKey, lv2::kMarkerKey};
-        std::vector<uint8_t>& value = store.values[urids.map(kIntegers[input.byte() % kIntegers.size()])].bytes;
+        std::vector<uint8_t>& value =
+            store.values[urids.map(kIntegers[input.byte() % kIntegers.size()])].bytes;
         const int32_t number = input.int32();
         value.resize(sizeof number);
         std::memcpy(value.data(), &number, sizeof number);

@@ -22,7 +22,8 @@ void checkLv2Invariants(const Lv2Actions& actions, const char* action) {
     const float* const loop = looper.loop().data();
     const lv2::PreallocatedSlots& store = plugin.slotStore();
     if (!store.holds(loop) || looper.loopLength() > store.capacity()) {
-        failLooperCheck(action, "the loop is not in one of the buffers made at instantiation", looper);
+        failLooperCheck(action, "the loop is not in one of the buffers made at instantiation",
+                        looper);
     }
     if (looper.channels() != actions.channels()) {
         failLooperCheck(action, "the loop's channel count is not the edition's", looper);

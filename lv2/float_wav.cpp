@@ -43,8 +43,7 @@ private:
 uint16_t readU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
 
 uint32_t readU32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-           uint32_t{at[3]} << 24;
+    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
 }
 
 bool tagIs(const uint8_t* at, const char (&name)[5]) { return std::memcmp(at, name, 4) == 0; }

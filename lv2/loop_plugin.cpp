@@ -17,7 +17,8 @@ namespace kestrune::lv2 {
 
 std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRate,
                                                const LV2_Feature* const* features) {
-    std::unique_ptr<LoopPlugin> plugin(new (std::nothrow) LoopPlugin(channels, sampleRate, features));
+    std::unique_ptr<LoopPlugin> plugin(new (std::nothrow)
+                                           LoopPlugin(channels, sampleRate, features));
     if (!plugin || !plugin->store.complete() || !plugin->looper.hasLoop()) {
         return nullptr;
     }
@@ -25,11 +26,8 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
 }
 
 LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
-    : channelCount(channels),
-      rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
-      store(longestLoop(channels)),
-      looper(store),
-      loopSnapshot(longestLoop(channels)) {
+    : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
+      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels)) {
     auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
     if (map != nullptr) {
         mapped.emplace(*map);
@@ -87,8 +85,8 @@ void LoopPlugin::run(uint32_t sampleCount) {
         return;
     }
     takeGains();
-    const auto frames = static_cast<int32_t>(
-        std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
+    const auto frames =
+        static_cast<int32_t>(std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
     if (midiIn == nullptr || !mapped || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body)) {
         play(0, frames);
         return;
@@ -150,8 +148,8 @@ void LoopPlugin::playSecondInputCopied(int32_t from, int32_t to) {
 // data bytes as signed bytes (missing ones count as 0).
 void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd) {
     const auto* const message = reinterpret_cast<const uint8_t*>(&event + 1);
-    const auto size = static_cast<size_t>(
-        std::min<int64_t>(event.body.size, sequenceEnd - message));
+    const auto size =
+        static_cast<size_t>(std::min<int64_t>(event.body.size, sequenceEnd - message));
     if (size == 0) {
         return;
     }

@@ -70,7 +70,9 @@ private:
     LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features);
 
     void takeGains();
-    static uint32_t bitsOf(const float* port) { return port ? std::bit_cast<uint32_t>(*port) : kUnset; }
+    static uint32_t bitsOf(const float* port) {
+        return port ? std::bit_cast<uint32_t>(*port) : kUnset;
+    }
     void playSplitAtEvents(int32_t frames);
     void play(int32_t from, int32_t to);
     void playSecondInputCopied(int32_t from, int32_t to);

@@ -26,7 +26,8 @@ constexpr size_t kHeaderAllowance = 64 * 1024;
 class HostPath {
 public:
     HostPath(char* path, const LV2_Feature* const* features)
-        : text(path), freePath(featureData<const LV2_State_Free_Path>(features, LV2_STATE__freePath)) {}
+        : text(path),
+          freePath(featureData<const LV2_State_Free_Path>(features, LV2_STATE__freePath)) {}
     ~HostPath() {
         if (freePath != nullptr) {
             freePath->free_path(freePath->handle, text);
@@ -45,7 +46,8 @@ private:
 
 bool writeFile(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     return static_cast<bool>(out);
 }
@@ -120,8 +122,10 @@ public:
         size_t size = 0;
         uint32_t type = 0;
         uint32_t flags = 0;
-        const auto* const text = static_cast<const char*>(retrieve(handle, key, &size, &type, &flags));
-        return text && type == urids.atomPath && size > 0 && text[size - 1] == '\0' ? text : nullptr;
+        const auto* const text =
+            static_cast<const char*>(retrieve(handle, key, &size, &type, &flags));
+        return text && type == urids.atomPath && size > 0 && text[size - 1] == '\0' ? text
+                                                                                    : nullptr;
     }
     std::span<const uint8_t> chunk(LV2_URID key) const {
         size_t size = 0;
@@ -157,7 +161,8 @@ private:
 // no such place or the file cannot be written.
 bool saveAsFile(LoopPlugin& plugin, StateWriter& writer, const std::vector<uint8_t>& wav,
                 const LV2_Feature* const* features) {
-    const auto* const makePath = featureData<const LV2_State_Make_Path>(features, LV2_STATE__makePath);
+    const auto* const makePath =
+        featureData<const LV2_State_Make_Path>(features, LV2_STATE__makePath);
     const auto* const mapPath = featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
     if (makePath == nullptr || mapPath == nullptr) {
         return false;
@@ -173,7 +178,8 @@ bool saveAsFile(LoopPlugin& plugin, StateWriter& writer, const std::vector<uint8
         return false;
     }
     const HostPath abstractPath(mapPath->abstract_path(mapPath->handle, path.get()), features);
-    return abstractPath.get() != nullptr && writer.path(plugin.urids()->loopFile, abstractPath.get());
+    return abstractPath.get() != nullptr &&
+           writer.path(plugin.urids()->loopFile, abstractPath.get());
 }
 
 LV2_State_Status saveState(LV2_Handle instance, LV2_State_Store_Function store,
@@ -213,7 +219,8 @@ std::optional<std::vector<uint8_t>> savedWav(const StateReader& reader, const Ur
                                              size_t limit, const LV2_Feature* const* features,
                                              std::string& error) {
     if (const char* const abstractPath = reader.path(urids.loopFile)) {
-        const auto* const mapPath = featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
+        const auto* const mapPath =
+            featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
         if (mapPath == nullptr) {
             return readFile(abstractPath, limit, error);
         }
@@ -327,7 +334,8 @@ std::vector<float> loopFromWav(std::span<const uint8_t> bytes, int32_t length, i
         return {};
     }
     if (wav->channels != channels || wav->samples.size() != samples) {
-        error = "the loop file holds " + std::to_string(wav->samples.size() / static_cast<size_t>(wav->channels)) +
+        error = "the loop file holds " +
+                std::to_string(wav->samples.size() / static_cast<size_t>(wav->channels)) +
                 " frames of " + std::to_string(wav->channels) + " channels, not " +
                 std::to_string(frames) + " of " + std::to_string(channels);
         return {};

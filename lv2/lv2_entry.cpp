@@ -44,10 +44,16 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2_Descriptor kMono{"urn:kestrune:loop", instantiate<1>, connectPort, activate, run,
-                           deactivate, cleanup, extensionData};
-const LV2_Descriptor kStereoIn{"urn:kestrune:loop-stereo-in", instantiate<2>, connectPort,
-                               activate, run, deactivate, cleanup, extensionData};
+const LV2_Descriptor kMono{"urn:kestrune:loop", instantiate<1>, connectPort,  activate, run,
+                           deactivate,          cleanup,        extensionData};
+const LV2_Descriptor kStereoIn{"urn:kestrune:loop-stereo-in",
+                               instantiate<2>,
+                               connectPort,
+                               activate,
+                               run,
+                               deactivate,
+                               cleanup,
+                               extensionData};
 
 }  // namespace
 

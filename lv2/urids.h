@@ -19,18 +19,12 @@ inline constexpr const char* kHalfSpeedKey = "urn:kestrune:state:half-speed";
 
 struct Urids {
     explicit Urids(const LV2_URID_Map& map)
-        : midiEvent(mapped(map, LV2_MIDI__MidiEvent)),
-          atomPath(mapped(map, LV2_ATOM__Path)),
-          atomChunk(mapped(map, LV2_ATOM__Chunk)),
-          atomInt(mapped(map, LV2_ATOM__Int)),
-          atomBool(mapped(map, LV2_ATOM__Bool)),
-          loopFile(mapped(map, kLoopFileKey)),
-          loopWav(mapped(map, kLoopWavKey)),
-          length(mapped(map, kLengthKey)),
-          channels(mapped(map, kChannelsKey)),
-          position(mapped(map, kPositionKey)),
-          marker(mapped(map, kMarkerKey)),
-          reverse(mapped(map, kReverseKey)),
+        : midiEvent(mapped(map, LV2_MIDI__MidiEvent)), atomPath(mapped(map, LV2_ATOM__Path)),
+          atomChunk(mapped(map, LV2_ATOM__Chunk)), atomInt(mapped(map, LV2_ATOM__Int)),
+          atomBool(mapped(map, LV2_ATOM__Bool)), loopFile(mapped(map, kLoopFileKey)),
+          loopWav(mapped(map, kLoopWavKey)), length(mapped(map, kLengthKey)),
+          channels(mapped(map, kChannelsKey)), position(mapped(map, kPositionKey)),
+          marker(mapped(map, kMarkerKey)), reverse(mapped(map, kReverseKey)),
           halfSpeed(mapped(map, kHalfSpeedKey)) {}
 
     LV2_URID midiEvent;

@@ -31,7 +31,7 @@ constexpr size_t kDataSize = 54;  // the data chunk's size field in the written 
 constexpr size_t kSamples = 58;   // the first sample
 
 TEST(FloatWav, WritesAnEighteenByteFmtChunkAFactChunkAndTheSamplesBitForBit) {
-    const std::vector<float> samples{0.5f, -0.25f, std::numeric_limits<float>::denorm_min(),
+    const std::vector<float> samples{0.5f,  -0.25f,  std::numeric_limits<float>::denorm_min(),
                                      -0.0f, 1.0e30f, -1.0f};
     const std::vector<uint8_t> bytes = encodeFloatWav(samples, 2, 48000);
     ASSERT_EQ(bytes.size(), kSamples + samples.size() * 4);
@@ -40,10 +40,10 @@ TEST(FloatWav, WritesAnEighteenByteFmtChunkAFactChunkAndTheSamplesBitForBit) {
     EXPECT_EQ(tagAt(bytes, 8), "WAVE");
     EXPECT_EQ(tagAt(bytes, 12), "fmt ");
     EXPECT_EQ(u32At(bytes, 16), 18u);
-    EXPECT_EQ(u32At(bytes, kFmtBody) & 0xFFFF, 3u);           // IEEE float
-    EXPECT_EQ(u32At(bytes, kFmtBody) >> 16, 2u);              // channels
-    EXPECT_EQ(u32At(bytes, kFmtBody + 4), 48000u);            // frames per second
-    EXPECT_EQ(u32At(bytes, kFmtBody + 8), 48000u * 8);        // bytes per second
+    EXPECT_EQ(u32At(bytes, kFmtBody) & 0xFFFF, 3u);            // IEEE float
+    EXPECT_EQ(u32At(bytes, kFmtBody) >> 16, 2u);               // channels
+    EXPECT_EQ(u32At(bytes, kFmtBody + 4), 48000u);             // frames per second
+    EXPECT_EQ(u32At(bytes, kFmtBody + 8), 48000u * 8);         // bytes per second
     EXPECT_EQ(u32At(bytes, kFmtBody + 12), 8u | (32u << 16));  // frame bytes, bits
     EXPECT_EQ(tagAt(bytes, 38), "fact");
     EXPECT_EQ(u32At(bytes, 46), 3u);  // frames
@@ -64,7 +64,8 @@ TEST(FloatWav, WritesAnEighteenByteFmtChunkAFactChunkAndTheSamplesBitForBit) {
 // reader does not know (odd-sized, so padded) before the data.
 TEST(FloatWav, ReadsTheExtensibleFormAndSkipsUnknownChunks) {
     const std::vector<float> samples{0.125f, -0.5f};
-    std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    std::vector<uint8_t> bytes{'R', 'I', 'F', 'F', 0,   0,   0,   0,
+                               'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     bytes.resize(bytes.size() + 4 + 40);
     putU32(bytes, 16, 40);
     putU16(bytes, 20, 0xFFFE);
@@ -107,7 +108,8 @@ TEST(FloatWav, RefusesWhatIsNoFloatWavOfWholeFramesWithAReason) {
              putU16(b, kFmtBody + 14, 16);
          },
          "not 32-bit floats"},
-        {"64-bit float samples", [](auto& b) { putU16(b, kFmtBody + 14, 64); }, "not 32-bit floats"},
+        {"64-bit float samples", [](auto& b) { putU16(b, kFmtBody + 14, 64); },
+         "not 32-bit floats"},
         {"no channels", [](auto& b) { putU16(b, kFmtBody + 2, 0); }, "no channels"},
         {"cut short", [](auto& b) { b.resize(b.size() - 5); }, "cut short"},
         {"half a frame",

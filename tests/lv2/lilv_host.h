@@ -26,7 +26,8 @@ namespace kestrune::lv2_test {
 
 class LilvHost {
 public:
-    explicit LilvHost(const std::filesystem::path& bundle) : world(lilv_world_new(), lilv_world_free) {
+    explicit LilvHost(const std::filesystem::path& bundle)
+        : world(lilv_world_new(), lilv_world_free) {
         const std::string folder = bundle.string() + "/";
         LilvNode* const uri = lilv_new_file_uri(world.get(), nullptr, folder.c_str());
         lilv_world_load_bundle(world.get(), uri);
@@ -39,7 +40,8 @@ public:
 
     const LilvPlugin* plugin(const std::string& uri) const {
         LilvNode* const node = lilv_new_uri(world.get(), uri.c_str());
-        const LilvPlugin* const found = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.get()), node);
+        const LilvPlugin* const found =
+            lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world.get()), node);
         lilv_node_free(node);
         if (found == nullptr) {
             throw std::runtime_error("lilv finds no " + uri);
@@ -48,7 +50,8 @@ public:
     }
 
     const LV2_Feature* const* features() {
-        featureList = {map.mapFeatureEntry(), map.unmapFeatureEntry(), captured.featureEntry(), nullptr};
+        featureList = {map.mapFeatureEntry(), map.unmapFeatureEntry(), captured.featureEntry(),
+                       nullptr};
         return featureList.data();
     }
 
@@ -64,8 +67,7 @@ public:
     static constexpr uint32_t kMaxBlock = 8192;
 
     LilvLoop(LilvHost& host, const std::string& uri, double sampleRate = 44100.0)
-        : host(host),
-          plugin(host.plugin(uri)),
+        : host(host), plugin(host.plugin(uri)),
           instance(lilv_plugin_instantiate(plugin, sampleRate, host.features())),
           midi(host.urids().map(LV2_ATOM__Sequence), host.urids().map(LV2_MIDI__MidiEvent)) {
         if (instance == nullptr) {
@@ -97,7 +99,9 @@ public:
     LilvLoop& operator=(const LilvLoop&) = delete;
 
     int channelCount() const { return channels; }
-    void setControls(float feedback, float loopMix, float dryMix) { controls = {feedback, loopMix, dryMix}; }
+    void setControls(float feedback, float loopMix, float dryMix) {
+        controls = {feedback, loopMix, dryMix};
+    }
 
     // Runs `frames` frames from frame `start` of the run: the messages due in this block go into
     // the MIDI port at their frames within it. `input` and `output` hold frames x channels
@@ -113,7 +117,8 @@ public:
         }
         for (uint32_t i = 0; i < frames; ++i) {
             for (int ch = 0; ch < channels; ++ch) {
-                inputs[ch][i] = input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)];
+                inputs[ch][i] =
+                    input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)];
             }
         }
         lilv_instance_run(instance, frames);
@@ -136,11 +141,11 @@ public:
     // session; the plug-in is deactivated for it.
     void saveState(const std::filesystem::path& folder) {
         LilvState* const state = lilv_state_new_from_instance(
-            plugin, instance, host.urids().mapFeature(), nullptr, nullptr, nullptr,
-            folder.c_str(), portValue, this, 0, host.features());
-        const int status = lilv_state_save(host.get(), host.urids().mapFeature(),
-                                           host.urids().unmapFeature(), state, nullptr,
-                                           folder.c_str(), "state.ttl");
+            plugin, instance, host.urids().mapFeature(), nullptr, nullptr, nullptr, folder.c_str(),
+            portValue, this, 0, host.features());
+        const int status =
+            lilv_state_save(host.get(), host.urids().mapFeature(), host.urids().unmapFeature(),
+                            state, nullptr, folder.c_str(), "state.ttl");
         lilv_state_free(state);
         if (status != 0) {
             throw std::runtime_error("lilv cannot save the state into " + folder.string());
@@ -148,8 +153,8 @@ public:
     }
     // Restores the state saved into `folder`, port values and all.
     void restoreState(const std::filesystem::path& folder) {
-        LilvState* const state = lilv_state_new_from_file(
-            host.get(), host.urids().mapFeature(), nullptr, (folder / "state.ttl").c_str());
+        LilvState* const state = lilv_state_new_from_file(host.get(), host.urids().mapFeature(),
+                                                          nullptr, (folder / "state.ttl").c_str());
         if (state == nullptr) {
             throw std::runtime_error("lilv cannot read the state in " + folder.string());
         }
@@ -171,7 +176,9 @@ private:
         }
         return lilv_port_get_index(plugin, port);
     }
-    void connect(const char* name, void* data) { lilv_instance_connect_port(instance, portIndex(name), data); }
+    void connect(const char* name, void* data) {
+        lilv_instance_connect_port(instance, portIndex(name), data);
+    }
 
     float* control(const char* name) {
         const std::string wanted(name);
@@ -186,7 +193,8 @@ private:
         *type = loop.host.urids().map(LV2_ATOM__Float);
         return loop.control(name);
     }
-    static void setPortValue(const char* name, void* self, const void* value, uint32_t size, uint32_t type) {
+    static void setPortValue(const char* name, void* self, const void* value, uint32_t size,
+                             uint32_t type) {
         auto& loop = *static_cast<LilvLoop*>(self);
         if (float* const target = loop.control(name);
             target && size == sizeof(float) && type == loop.host.urids().map(LV2_ATOM__Float)) {
@@ -201,8 +209,10 @@ private:
     int channels = 1;
     bool active = true;
     std::array<float, 3> controls{};
-    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
-    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
+    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock),
+                                             std::vector<float>(kMaxBlock)};
+    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock),
+                                              std::vector<float>(kMaxBlock)};
 };
 
 }  // namespace kestrune::lv2_test

@@ -16,14 +16,16 @@ std::vector<float> signal(int channels, int64_t start, uint32_t frames) {
     std::vector<float> samples;
     for (uint32_t i = 0; i < frames; ++i) {
         for (int ch = 0; ch < channels; ++ch) {
-            samples.push_back(0.3f * std::sin(0.013f * static_cast<float>(start + i) * static_cast<float>(ch + 1)));
+            samples.push_back(0.3f * std::sin(0.013f * static_cast<float>(start + i) *
+                                              static_cast<float>(ch + 1)));
         }
     }
     return samples;
 }
 
 // Runs `frames` frames of the signal from `start` on; answers the output.
-std::vector<float> play(LilvLoop& loop, std::span<const ScheduledMessage> messages, int64_t start, uint32_t frames) {
+std::vector<float> play(LilvLoop& loop, std::span<const ScheduledMessage> messages, int64_t start,
+                        uint32_t frames) {
     std::vector<float> heard(2 * static_cast<size_t>(frames));
     for (uint32_t done = 0; done < frames; done += kBlock) {
         const uint32_t block = std::min(kBlock, frames - done);
@@ -40,8 +42,10 @@ TEST_P(LilvStateTest, ANewInstanceRestoredFromTheSavedFolderPlaysTheSameLoopAndC
     LilvLoop saved(host, GetParam());
     saved.setControls(0.5f, 0.8f, 0.25f);
     // A one-second loop, recorded for half a second, reversed and played on.
-    const std::vector<ScheduledMessage> phrase{{1, {{0xB0, 127, 1}}}, {300, {{0x90, 67, 90}}},
-                                               {22350, {{0x95, 67, 90}}}, {40000, {{0x90, 48, 1}}}};
+    const std::vector<ScheduledMessage> phrase{{1, {{0xB0, 127, 1}}},
+                                               {300, {{0x90, 67, 90}}},
+                                               {22350, {{0x95, 67, 90}}},
+                                               {40000, {{0x90, 48, 1}}}};
     play(saved, phrase, 0, 60000);
     saved.deactivate();
     const auto folder = std::filesystem::temp_directory_path() /

@@ -16,7 +16,8 @@ namespace {
 class LoopPluginTest : public ::testing::Test {
 protected:
     std::unique_ptr<PluginInstance> make(const char* uri) {
-        return std::make_unique<PluginInstance>(uri, std::vector<const LV2_Feature*>{urids.mapFeatureEntry()});
+        return std::make_unique<PluginInstance>(
+            uri, std::vector<const LV2_Feature*>{urids.mapFeatureEntry()});
     }
     MidiSequence sequence() {
         return MidiSequence(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent));
@@ -30,8 +31,9 @@ TEST_F(LoopPluginTest, AControlValueThatIsNoNumberLeavesItsGainAsItWas) {
     const auto plugin = make(kMonoUri);
     plugin->setControl(PluginInstance::kDryMix, 0.5f);
     EXPECT_EQ(plugin->run(16, ones)[0], 0.5f);
-    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()}) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
         plugin->setControl(PluginInstance::kDryMix, bad);
         const std::vector<float> heard = plugin->run(16, ones);
         EXPECT_EQ(heard[0], 0.5f) << bad;
@@ -69,7 +71,8 @@ TEST_F(LoopPluginTest, PlaysWithItsMidiPortUnconnected) {
     const auto plugin = make(kStereoUri);
     plugin->connectMidi(nullptr);
     plugin->setControl(PluginInstance::kDryMix, 1.0f);
-    const std::vector<float> heard = plugin->run(64, [](int ch, uint32_t) { return ch == 0 ? 0.5f : -0.5f; });
+    const std::vector<float> heard =
+        plugin->run(64, [](int ch, uint32_t) { return ch == 0 ? 0.5f : -0.5f; });
     EXPECT_EQ(heard[0], 0.5f);
     EXPECT_EQ(heard[1], -0.5f);
 }
@@ -81,7 +84,7 @@ TEST_F(LoopPluginTest, OutputsSharingInputBuffersSoundAsSeparateOnes) {
     const LV2_Feature* const features[]{urids.mapFeatureEntry(), nullptr};
     struct Wiring {
         const char* name;
-        int firstOutputOn;   // input index, or -1 for a buffer of its own
+        int firstOutputOn;  // input index, or -1 for a buffer of its own
         int secondOutputOn;
     };
     std::vector<std::vector<float>> results;
@@ -100,15 +103,19 @@ TEST_F(LoopPluginTest, OutputsSharingInputBuffersSoundAsSeparateOnes) {
         std::vector<float> heard;
         for (int block = 0; block < 100; ++block) {
             std::array<std::vector<float>, 2> in;
-            std::array<std::vector<float>, 2> out{std::vector<float>(1000), std::vector<float>(1000)};
+            std::array<std::vector<float>, 2> out{std::vector<float>(1000),
+                                                  std::vector<float>(1000)};
             for (int ch = 0; ch < 2; ++ch) {
                 for (int i = 0; i < 1000; ++i) {
-                    in[ch].push_back(std::sin(0.01f * static_cast<float>(block * 1000 + i) * static_cast<float>(ch + 1)));
+                    in[ch].push_back(std::sin(0.01f * static_cast<float>(block * 1000 + i) *
+                                              static_cast<float>(ch + 1)));
                 }
                 descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch), in[ch].data());
             }
-            float* const first = wiring.firstOutputOn < 0 ? out[0].data() : in[wiring.firstOutputOn].data();
-            float* const second = wiring.secondOutputOn < 0 ? out[1].data() : in[wiring.secondOutputOn].data();
+            float* const first =
+                wiring.firstOutputOn < 0 ? out[0].data() : in[wiring.firstOutputOn].data();
+            float* const second =
+                wiring.secondOutputOn < 0 ? out[1].data() : in[wiring.secondOutputOn].data();
             descriptor.connect_port(handle, 6, first);
             descriptor.connect_port(handle, 7, second);
             descriptor.run(handle, 1000);
@@ -129,8 +136,10 @@ TEST_F(LoopPluginTest, AHostWithoutAUriMapGetsAPlayingLoopWithoutMidiOrState) {
     plugin.setControl(PluginInstance::kDryMix, 0.5f);
     EXPECT_EQ(plugin.run(8, ones)[0], 0.5f);
     const LV2_State_Interface& state = plugin.state();
-    EXPECT_EQ(state.save(plugin.instance(), nullptr, nullptr, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
-    EXPECT_EQ(state.restore(plugin.instance(), nullptr, nullptr, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(state.save(plugin.instance(), nullptr, nullptr, 0, nullptr),
+              LV2_STATE_ERR_NO_FEATURE);
+    EXPECT_EQ(state.restore(plugin.instance(), nullptr, nullptr, 0, nullptr),
+              LV2_STATE_ERR_NO_FEATURE);
 }
 
 }  // namespace

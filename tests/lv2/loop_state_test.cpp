@@ -54,7 +54,8 @@ protected:
             if (block == 20 && !stillRecording) {
                 midi.add(321, {0x90, 67, 100});
             }
-            plugin.run(kBlock, [block](int ch, uint32_t i) { return phrase(ch, block * kBlock + i); });
+            plugin.run(kBlock,
+                       [block](int ch, uint32_t i) { return phrase(ch, block * kBlock + i); });
             midi.clear();
         }
         plugin.connectMidi(nullptr);
@@ -174,7 +175,8 @@ TEST_F(LoopStateTest, BadSavedStateIsReportedAndTheLoopStartsFresh) {
     };
     const auto rewriteFile = [](StateStore& s, const std::vector<uint8_t>& bytes) {
         std::ofstream(s.folder() / "loop.wav", std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     };
     const Spoiler spoilers[]{
         {"file missing", [](auto&, auto& s) { std::filesystem::remove(s.folder() / "loop.wav"); },
@@ -183,10 +185,14 @@ TEST_F(LoopStateTest, BadSavedStateIsReportedAndTheLoopStartsFresh) {
          [](auto&, auto& s) { std::filesystem::resize_file(s.folder() / "loop.wav", 30000); },
          "cut short"},
         {"file of two channels",
-         [&](auto&, auto& s) { rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(88200), 2, 44100)); },
+         [&](auto&, auto& s) {
+             rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(88200), 2, 44100));
+         },
          "frames of 2 channels"},
         {"file one frame short",
-         [&](auto&, auto& s) { rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(44099), 1, 44100)); },
+         [&](auto&, auto& s) {
+             rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(44099), 1, 44100));
+         },
          "44099 frames"},
         {"file of 16-bit samples",
          [&](auto&, auto& s) {
@@ -196,22 +202,32 @@ TEST_F(LoopStateTest, BadSavedStateIsReportedAndTheLoopStartsFresh) {
              rewriteFile(s, bytes);
          },
          "not 32-bit floats"},
-        {"no WAV at all", [&](auto&, auto& s) { rewriteFile(s, {'n', 'o'}); }, "not a WAV file"},
+        {"no WAV at all",
+         [&](auto&, auto& s) {
+             rewriteFile(s, {'n', 'o'});
+         },
+         "not a WAV file"},
         {"length beyond the file", [&](auto& t, auto& s) { setInt(t, s, lv2::kLengthKey, 44101); },
          "44100 frames"},
         {"length zero", [&](auto& t, auto& s) { setInt(t, s, lv2::kLengthKey, 0); }, "do not fit"},
         {"longer than any loop",
-         [&](auto& t, auto& s) { setInt(t, s, lv2::kLengthKey, Looper::kStretchLimitPerChannel + 1); },
+         [&](auto& t, auto& s) {
+             setInt(t, s, lv2::kLengthKey, Looper::kStretchLimitPerChannel + 1);
+         },
          "do not fit"},
         {"position at the end", [&](auto& t, auto& s) { setInt(t, s, lv2::kPositionKey, 44100); },
          "do not fit"},
-        {"negative marker", [&](auto& t, auto& s) { setInt(t, s, lv2::kMarkerKey, -1); }, "do not fit"},
-        {"stereo state in the mono edition", [&](auto& t, auto& s) { setInt(t, s, lv2::kChannelsKey, 2); },
+        {"negative marker", [&](auto& t, auto& s) { setInt(t, s, lv2::kMarkerKey, -1); },
          "do not fit"},
+        {"stereo state in the mono edition",
+         [&](auto& t, auto& s) { setInt(t, s, lv2::kChannelsKey, 2); }, "do not fit"},
         {"a value of the wrong type",
-         [](auto& t, auto& s) { s.values.at(t.key(lv2::kMarkerKey)).type = t.key(LV2_ATOM__Float); },
+         [](auto& t, auto& s) {
+             s.values.at(t.key(lv2::kMarkerKey)).type = t.key(LV2_ATOM__Float);
+         },
          "wrong type"},
-        {"a value missing", [](auto& t, auto& s) { s.values.erase(t.key(lv2::kReverseKey)); }, "missing"},
+        {"a value missing", [](auto& t, auto& s) { s.values.erase(t.key(lv2::kReverseKey)); },
+         "missing"},
         {"no samples anywhere", [](auto& t, auto& s) { s.values.erase(t.key(lv2::kLoopFileKey)); },
          "neither a loop file"},
     };

@@ -55,7 +55,9 @@ const Scenario kScenarios[]{
 float sample(int ch, int64_t frame) {
     const auto t = static_cast<float>(frame);
     const float tone = 0.3f * std::sin(0.0131f * t * static_cast<float>(ch + 1));
-    const auto noise = static_cast<float>((frame * 2654435761u + static_cast<uint64_t>(ch) * 97u) % 1000u) / 5000.0f;
+    const auto noise =
+        static_cast<float>((frame * 2654435761u + static_cast<uint64_t>(ch) * 97u) % 1000u) /
+        5000.0f;
     return tone + noise - 0.1f;
 }
 
@@ -73,7 +75,8 @@ Output renderLv2(const char* uri, const Scenario& scenario, uint32_t blockSize) 
         const auto frames = static_cast<uint32_t>(std::min<int64_t>(blockSize, kFrames - start));
         for (uint32_t i = 0; i < frames; ++i) {
             for (int ch = 0; ch < channels; ++ch) {
-                input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)] = sample(ch, start + i);
+                input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)] =
+                    sample(ch, start + i);
             }
         }
         loop.run(scenario.messages, start, input.data(), output.data() + 2 * start, frames);
@@ -90,8 +93,10 @@ Output renderVst(int channels, const Scenario& scenario, uint32_t blockSize) {
     plugin.setParameter(2, scenario.gains.dryMix);
     plugin.start();
     BlockRunner runner(plugin, static_cast<size_t>(channels), scenario.messages.size());
-    std::array<std::vector<float>, 2> inputs{std::vector<float>(blockSize), std::vector<float>(blockSize)};
-    std::array<std::vector<float>, 2> outputs{std::vector<float>(blockSize), std::vector<float>(blockSize)};
+    std::array<std::vector<float>, 2> inputs{std::vector<float>(blockSize),
+                                             std::vector<float>(blockSize)};
+    std::array<std::vector<float>, 2> outputs{std::vector<float>(blockSize),
+                                              std::vector<float>(blockSize)};
     std::array<float*, 2> inputPointers{inputs[0].data(), inputs[1].data()};
     std::array<float*, 2> outputPointers{outputs[0].data(), outputs[1].data()};
     Output output(2 * kFrames);
@@ -143,9 +148,11 @@ TEST(Lv2AgainstVst2, TheSameCommandsAtTheSameFramesSoundTheSameAtAnyBlockSize) {
                 SCOPED_TRACE(std::string(scenario.name) + ", " + uri + ", blocks of " +
                              std::to_string(blockSize));
                 const int64_t lv2 = firstDifference(renderLv2(uri, scenario, blockSize), reference);
-                EXPECT_EQ(lv2, -1) << "the LV2 edition parts at frame " << lv2 / 2 << ", output " << lv2 % 2;
+                EXPECT_EQ(lv2, -1)
+                    << "the LV2 edition parts at frame " << lv2 / 2 << ", output " << lv2 % 2;
                 if (blockSize != 1) {
-                    const int64_t vst = firstDifference(renderVst(channels, scenario, blockSize), reference);
+                    const int64_t vst =
+                        firstDifference(renderVst(channels, scenario, blockSize), reference);
                     EXPECT_EQ(vst, -1) << "the VST 2 plug-in parts at frame " << vst / 2;
                 }
             }
@@ -157,7 +164,8 @@ TEST(Lv2AgainstVst2, TheSameCommandsAtTheSameFramesSoundTheSameAtAnyBlockSize) {
 // audio is a second of stereo. (The VST 2 plug-in learns its channel count from its first block,
 // so the same command before any audio gives it a loop sized for one channel: half a second.)
 TEST(Lv2AgainstVst2, TheStereoEditionIsStereoFromItsFirstFrame) {
-    const Scenario scenario{"record from frame 0", {0.95f, 1.0f, 0.0f},
+    const Scenario scenario{"record from frame 0",
+                            {0.95f, 1.0f, 0.0f},
                             {at(0, 0xB0, 127, 1), at(0, 0x90, 67, 100), at(4410, 0x90, 67, 100)}};
     const Output heard = renderLv2(kStereoUri, scenario, 256);
     for (int64_t frame = 0; frame < 4000; ++frame) {

@@ -36,7 +36,8 @@ public:
         if (used + needed > words.size() * 8) {
             return false;
         }
-        auto* const event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(header) + used);
+        auto* const event =
+            reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(header) + used);
         event->time.frames = frame;
         event->body.size = size;
         event->body.type = type;

@@ -38,8 +38,7 @@ public:
 
     // `features` must outlive the instance.
     PluginInstance(const std::string& uri, const std::vector<const LV2_Feature*>& features)
-        : descriptor(descriptorOf(uri)),
-          channels(uri == kStereoUri ? 2 : 1),
+        : descriptor(descriptorOf(uri)), channels(uri == kStereoUri ? 2 : 1),
           featureList(features) {
         featureList.push_back(nullptr);
         handle = descriptor.instantiate(&descriptor, 44100.0, "/nowhere/", featureList.data());
@@ -69,7 +68,9 @@ public:
     PluginInstance& operator=(const PluginInstance&) = delete;
 
     void setControl(uint32_t port, float value) { controls[port - kFeedback] = value; }
-    void connectMidi(MidiSequence* sequence) { descriptor.connect_port(handle, 0, sequence ? sequence->get() : nullptr); }
+    void connectMidi(MidiSequence* sequence) {
+        descriptor.connect_port(handle, 0, sequence ? sequence->get() : nullptr);
+    }
     void activate() {
         descriptor.activate(handle);
         active = true;
@@ -99,7 +100,8 @@ public:
     }
 
     const LV2_State_Interface& state() const {
-        return *static_cast<const LV2_State_Interface*>(descriptor.extension_data(LV2_STATE__interface));
+        return *static_cast<const LV2_State_Interface*>(
+            descriptor.extension_data(LV2_STATE__interface));
     }
     LV2_Handle instance() const { return handle; }
     int channelCount() const { return channels; }
@@ -111,8 +113,10 @@ private:
     LV2_Handle handle = nullptr;
     bool active = true;
     std::array<float, 3> controls{};
-    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
-    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock), std::vector<float>(kMaxBlock)};
+    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock),
+                                             std::vector<float>(kMaxBlock)};
+    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock),
+                                              std::vector<float>(kMaxBlock)};
 };
 
 }  // namespace kestrune::lv2_test

@@ -38,7 +38,9 @@ public:
         const std::vector<const LV2_Feature*> features = featureList(false);
         return state.restore(instance, retrieveCall, this, 0, features.data());
     }
-    LV2_State_Status save(const PluginInstance& plugin) { return save(plugin.state(), plugin.instance()); }
+    LV2_State_Status save(const PluginInstance& plugin) {
+        return save(plugin.state(), plugin.instance());
+    }
     LV2_State_Status restore(const PluginInstance& plugin) {
         return restore(plugin.state(), plugin.instance());
     }
@@ -86,7 +88,9 @@ private:
         return copyOf((static_cast<StateStore*>(handle)->dir / path).string());
     }
     static char* abstractPathCall(LV2_State_Map_Path_Handle handle, const char* path) {
-        return copyOf(std::filesystem::path(path).lexically_relative(static_cast<StateStore*>(handle)->dir).string());
+        return copyOf(std::filesystem::path(path)
+                          .lexically_relative(static_cast<StateStore*>(handle)->dir)
+                          .string());
     }
     static char* absolutePathCall(LV2_State_Map_Path_Handle handle, const char* path) {
         return copyOf((static_cast<StateStore*>(handle)->dir / path).string());
