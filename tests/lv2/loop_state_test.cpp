@@ -133,13 +133,22 @@ TEST_F(LoopStateTest, ARestoredLoopPlaysOnFromWhereItWasSavedWithOrWithoutAFolde
         const char* uri;
         bool withFolder;
         bool wasRecording;
+        int folds;  // Fold commands after recording: three make a stereo loop of odd length
     };
-    for (const Case& c : {Case{kMonoUri, true, false}, Case{kStereoUri, true, true},
-                          Case{kMonoUri, false, true}, Case{kStereoUri, false, false}}) {
+    for (const Case& c : {Case{kMonoUri, true, false, 0}, Case{kStereoUri, true, true, 0},
+                          Case{kMonoUri, false, true, 0}, Case{kStereoUri, false, false, 0},
+                          Case{kStereoUri, true, false, 3}}) {
         SCOPED_TRACE(std::string(c.uri) + (c.withFolder ? ", in a file" : ", in the state") +
-                     (c.wasRecording ? ", saved while recording" : ""));
+                     (c.wasRecording ? ", saved while recording" : "") +
+                     (c.folds ? ", folded" : ""));
         const auto saved = make(c.uri);
         recordPhrase(*saved, c.wasRecording);
+        MidiSequence folds(sequenceType(), midiEventType());
+        for (int fold = 0; fold < c.folds; ++fold) {
+            folds.add(0, {0x90, 82, 100});
+        }
+        saved->connectMidi(&folds);
+        saved->run(1, [](int, uint32_t) { return 0.0f; });
         saved->deactivate();
         StateStore store(c.withFolder ? freshFolder("roundtrip") : std::filesystem::path{});
         ASSERT_EQ(store.save(*saved), LV2_STATE_SUCCESS);
