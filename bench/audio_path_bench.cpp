@@ -5,16 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
 namespace {
 
 constexpr int32_t kLoopSlots = 176400;
+constexpr int32_t kControlChange = 0xB0;
+constexpr int32_t kSustainPedal = 64;
 
 struct Case {
-    int channels;
+    int32_t channels;
     bool recording;
     bool reverse;
 };
@@ -31,21 +33,22 @@ std::vector<float> noise(size_t count, float scale) {
 
 void engine(benchmark::State& state, Case c) {
     const auto frames = static_cast<int32_t>(state.range(0));
-    LoopEffect effect(nullptr);
-    LoopEffectProbe probe(effect);
-    probe.setLoop(noise(kLoopSlots, 0.5f));
-    if (c.channels == 2) {
-        effect.connectInput(1, true);
+    Looper looper;
+    const std::vector<float> loop = noise(kLoopSlots, 0.5f);
+    if (!looper.restoreLoop({loop, c.channels, 0, 0, c.reverse, false})) {
+        state.SkipWithError("the looper refused the loop");
+        return;
     }
-    probe.setRecording(c.recording);
-    probe.setRecordLevel(c.recording ? 1.0f : 0.0f);
-    probe.setReverse(c.reverse);
+    if (c.recording) {
+        looper.processMidiMessage(kControlChange, kSustainPedal, 127);
+        looper.setRecordLevel(1.0f);
+    }
     std::vector<std::vector<float>> in(2, noise(static_cast<size_t>(frames), 0.25f));
     std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(frames)));
-    float* ins[] = {in[0].data(), c.channels == 2 ? in[1].data() : nullptr};
+    const float* ins[] = {in[0].data(), c.channels == 2 ? in[1].data() : nullptr};
     float* outs[] = {out[0].data(), out[1].data()};
     for (auto _ : state) {
-        effect.processReplacing(ins, outs, frames);
+        looper.processBlock(ins, outs, frames);
         benchmark::ClobberMemory();
     }
     state.counters["ns_per_channel_frame"] = benchmark::Counter(
@@ -110,7 +113,7 @@ std::string caseName(const Case& c) {
 }
 
 const bool registered = [] {
-    for (int channels : {1, 2}) {
+    for (int32_t channels : {1, 2}) {
         for (bool recording : {false, true}) {
             for (bool reverse : {false, true}) {
                 const Case c{channels, recording, reverse};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
@@ -41,20 +41,22 @@ const std::vector<Command>& commands() {
 }
 
 void runCommand(benchmark::State& state, const Command& command) {
-    LoopEffect effect(nullptr);
-    LoopEffectProbe probe(effect);
-    probe.setChannels(2);
+    Looper looper;
     const std::vector<float> start(static_cast<size_t>(command.startSlots), 0.25f);
+    const SavedLoop stereoStart{start, 2, 0, 0, false, command.halfSpeed};
     for (auto _ : state) {
         state.PauseTiming();
-        probe.setLoop(start);
-        probe.setHalfSpeed(command.halfSpeed);
+        const bool restored = looper.restoreLoop(stereoStart);
         state.ResumeTiming();
-        effect.processMidiMessage(command.status, command.data1, command.data2);
+        if (!restored) {
+            state.SkipWithError("the looper refused the starting loop");
+            return;
+        }
+        looper.processMidiMessage(command.status, command.data1, command.data2);
         benchmark::ClobberMemory();
     }
-    if (probe.loopLength() != command.resultSlots) {
-        state.SkipWithError(("unexpected length " + std::to_string(probe.loopLength())).c_str());
+    if (looper.loopLength() != command.resultSlots) {
+        state.SkipWithError(("unexpected length " + std::to_string(looper.loopLength())).c_str());
     }
 }
 

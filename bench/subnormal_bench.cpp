@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
@@ -13,6 +13,8 @@ namespace {
 
 constexpr int32_t kLoopSlots = 176400;
 constexpr int32_t kBlock = 512;
+constexpr int32_t kControlChange = 0xB0;
+constexpr int32_t kSustainPedal = 64;
 
 int64_t countSubnormals(const float* values, size_t count) {
     int64_t found = 0;
@@ -23,19 +25,20 @@ int64_t countSubnormals(const float* values, size_t count) {
 }
 
 void recordSilenceOver(benchmark::State& state, float fill) {
-    LoopEffect effect(nullptr);
-    LoopEffectProbe probe(effect);
-    probe.setGains(0.95f, 1.0f, 1.0f);
-    probe.setRecordLevel(1.0f);
-    probe.setRecording(true);
+    Looper looper;
+    looper.setGains({0.95f, 1.0f, 1.0f});
+    looper.processMidiMessage(kControlChange, kSustainPedal, 127);
+    looper.setRecordLevel(1.0f);
+    const std::vector<float> filled(kLoopSlots, fill);
+    const SavedLoop filledFromTheStart{filled, 1, 0, 0, false, false};
     std::vector<float> silence(kBlock, 0.0f);
     std::vector<float> out0(kBlock);
     std::vector<float> out1(kBlock);
-    float* ins[] = {silence.data(), nullptr};
+    const float* ins[] = {silence.data()};
     float* outs[] = {out0.data(), out1.data()};
     const auto onePass = [&](int64_t* subnormalsOut) {
         for (int32_t done = 0; done < kLoopSlots; done += kBlock) {
-            effect.processReplacing(ins, outs, kBlock);
+            looper.processBlock(ins, outs, kBlock);
             if (subnormalsOut != nullptr) {
                 *subnormalsOut += countSubnormals(out0.data(), out0.size()) +
                                   countSubnormals(out1.data(), out1.size());
@@ -44,15 +47,17 @@ void recordSilenceOver(benchmark::State& state, float fill) {
     };
     for (auto _ : state) {
         state.PauseTiming();
-        probe.fillLoop(fill);
-        probe.setPosition(0);
+        const bool restored = looper.restoreLoop(filledFromTheStart);
         state.ResumeTiming();
+        if (!restored) {
+            state.SkipWithError("the looper refused the loop");
+            return;
+        }
         onePass(nullptr);
         benchmark::ClobberMemory();
     }
     // The same pass once more, untimed, to check what it leaves in the output and the loop.
-    probe.fillLoop(fill);
-    probe.setPosition(0);
+    looper.restoreLoop(filledFromTheStart);
     int64_t subnormalsLeft = 0;
     onePass(&subnormalsLeft);
     state.counters["subnormals_left"] = static_cast<double>(subnormalsLeft);

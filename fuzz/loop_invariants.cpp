@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/loop_effect.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -17,32 +17,38 @@ namespace kestrune {
 
 namespace {
 
-// Half speed stretches a stereo loop no further than this, and nothing else grows a loop as far.
-constexpr int32_t kLongestLoop = 2 * LoopEffect::kStretchLimitPerChannel;
 // The record level ramps in steps of 0.005 from 0 towards 1 and back, overshooting by one step.
 constexpr float kLowestLevel = -0.0051f;
 constexpr float kHighestLevel = 1.0051f;
 
-[[noreturn]] void fail(const char* action, const char* broken, const LoopEffectProbe& probe) {
+[[noreturn]] void fail(const char* action, const char* broken, const Looper& looper) {
     std::fprintf(stderr,
                  "after %s: %s (loopLength %d, position %d, channels %d, recordLevel %g)\n",
-                 action, broken, probe.loopLength(), probe.position(), probe.channels(),
-                 static_cast<double>(probe.recordLevel()));
+                 action, broken, looper.loopLength(), looper.position(), looper.channels(),
+                 static_cast<double>(looper.recordLevel()));
     std::abort();
 }
 
 // With AddressSanitizer the allocator knows each block's size: the buffer must be one live block
 // of exactly loopLength slots.
-bool bufferHoldsLoop(const LoopEffectProbe& probe) {
+bool bufferHoldsLoop(const Looper& looper) {
 #ifdef KESTRUNE_CHECK_ALLOCATION
-    const void* buffer = probe.buffer();
+    const void* buffer = looper.loop().data();
     return __sanitizer_get_ownership(buffer) != 0 &&
            __sanitizer_get_allocated_size(buffer) ==
-               static_cast<size_t>(probe.loopLength()) * sizeof(float);
+               static_cast<size_t>(looper.loopLength()) * sizeof(float);
 #else
-    (void)probe;
+    (void)looper;
     return true;
 #endif
+}
+
+// What the audio path relies on: a loop of at least one slot, the position inside it, one or two
+// channels.
+bool consistent(const Looper& looper) {
+    return looper.hasLoop() && looper.loopLength() >= 1 && looper.position() >= 0 &&
+           looper.position() < looper.loopLength() &&
+           (looper.channels() == 1 || looper.channels() == 2);
 }
 
 }  // namespace
@@ -53,22 +59,23 @@ void checkLoopInvariants(AEffect* record, const char* action) {
         std::fprintf(stderr, "after %s: the record no longer leads to the effect\n", action);
         std::abort();
     }
-    const LoopEffectProbe probe(*effect);
-    if (!probe.consistent()) {
-        fail(action, "loop state broken", probe);
+    const Looper& looper = effect->looper();
+    if (!consistent(looper)) {
+        fail(action, "loop state broken", looper);
     }
-    if (!bufferHoldsLoop(probe)) {
-        fail(action, "loop buffer does not hold loopLength slots", probe);
+    if (!bufferHoldsLoop(looper)) {
+        fail(action, "loop buffer does not hold loopLength slots", looper);
     }
-    if (probe.loopLength() > kLongestLoop) {
-        fail(action, "loop grew past its cap", probe);
+    if (looper.loopLength() > Looper::kLongestLoop) {
+        fail(action, "loop grew past its cap", looper);
     }
-    if (!(probe.recordLevel() >= kLowestLevel && probe.recordLevel() <= kHighestLevel)) {
-        fail(action, "record level left its ramp", probe);
+    if (!(looper.recordLevel() >= kLowestLevel && looper.recordLevel() <= kHighestLevel)) {
+        fail(action, "record level left its ramp", looper);
     }
-    if (!std::isfinite(probe.feedback()) || !std::isfinite(probe.loopMix()) ||
-        !std::isfinite(probe.dryMix())) {
-        fail(action, "a working parameter is not finite", probe);
+    const LoopGains& gains = looper.gains();
+    if (!std::isfinite(gains.feedback) || !std::isfinite(gains.loopMix) ||
+        !std::isfinite(gains.dryMix)) {
+        fail(action, "a working parameter is not finite", looper);
     }
 }
 

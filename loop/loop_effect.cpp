@@ -1,12 +1,11 @@
+// The loop effect's construction and the host's calls that reach its looper: program changes,
+// audio blocks and event lists.
 #include "loop/loop_effect.h"
-
-#include <new>
 
 namespace kestrune {
 
 LoopEffect::LoopEffect(audioMasterCallback hostCallback)
     : ExtEffect(hostCallback, kNumPrograms, kNumParams) {
-    programs.reset(new (std::nothrow) LoopProgram[kNumPrograms]);
     if (programs) {
         setProgram(0);
     }
@@ -18,22 +17,9 @@ LoopEffect::LoopEffect(audioMasterCallback hostCallback)
         setHasClip(false);
         setUniqueID(fourCharCode('W', 'v', 'M', 'h'));
     }
-    initLoopState();
 }
 
 LoopEffect::~LoopEffect() = default;
-
-void LoopEffect::initLoopState() {
-    recording = false;
-    reverse = false;
-    halfSpeed = false;
-    recordLevel = 0.0f;
-    position = 0;
-    marker = 0;
-    channels = 1;
-    loopLength = kInitialLength;
-    loopBuffer.reset(new (std::nothrow) float[kInitialLength]());
-}
 
 // The dispatcher bounds the index only from above; a negative one must not reach the bank.
 void LoopEffect::setProgram(int32_t program) {
@@ -41,9 +27,7 @@ void LoopEffect::setProgram(int32_t program) {
         return;
     }
     curProgram = program;
-    feedback = programs[program].feedback;
-    loopMix = programs[program].loopMix;
-    dryMix = programs[program].dryMix;
+    engine.setGains(programs[program].gains);
 }
 
 void LoopEffect::setSampleRate(float rate) { sampleRate = rate; }
@@ -56,6 +40,42 @@ void LoopEffect::connectInput(int32_t index, bool connected) {
     if (index == 1) {
         secondInputConnected = connected;
     }
+}
+
+void LoopEffect::process(float**, float**, int32_t) {}
+
+int32_t LoopEffect::countChannels(float** inputs) const {
+    return secondInputConnected && inputs[1] != nullptr ? 2 : 1;
+}
+
+void LoopEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    if (inputs == nullptr || outputs == nullptr || inputs[0] == nullptr) {
+        return;
+    }
+    engine.setChannels(countChannels(inputs));
+    if (outputs[0] == nullptr || outputs[1] == nullptr) {
+        return;
+    }
+    engine.processBlock(inputs, outputs, sampleFrames);
+}
+
+int32_t LoopEffect::processEvents(VstEvents* events) {
+    if (events == nullptr) {
+        return 1;
+    }
+    // The host sizes the entry array to numEvents; read it through a plain pointer.
+    VstEvent* const* const entries = events->events;
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        const VstEvent* const event = entries[i];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        const auto* const midi = reinterpret_cast<const VstMidiEvent*>(event);
+        engine.processMidiMessage(static_cast<unsigned char>(midi->midiData[0]) & 0xF0,
+                                  static_cast<int8_t>(midi->midiData[1]),
+                                  static_cast<int8_t>(midi->midiData[2]));
+    }
+    return 1;
 }
 
 }  // namespace kestrune

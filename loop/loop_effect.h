@@ -1,33 +1,36 @@
-// LoopEffect: one loop buffer that the input is overdubbed into and that plays back under the
-// dry signal, steered by MIDI commands, with three parameters and a bank of 32 programs.
+// LoopEffect: the loop effect's VST 2 face. It owns a Looper and forwards to it: audio blocks,
+// MIDI events and the working gains that its three parameters set. Beside that it keeps a bank of
+// 32 programs and answers the host's questions about parameters, programs and identity.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "frame/ext_effect.h"
+#include "loop/loop_parameters.h"
 #include "loop/loop_program.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
 class LoopEffect : public ExtEffect {
 public:
     static constexpr int32_t kNumPrograms = 32;
-    static constexpr int32_t kNumParams = 3;
-    static constexpr int32_t kSlotsPerSecond = 44100;
-    static constexpr int32_t kInitialLength = 4 * kSlotsPerSecond;
-    // Loop length, Double and Mirror keep a loop within this many slots per channel.
-    static constexpr int32_t kSizeLimitPerChannel = 8 * kSlotsPerSecond;
-    // Half speed stops stretching here, so that repeated stretches cannot exhaust the host's memory.
-    static constexpr int32_t kStretchLimitPerChannel = 4 * kSizeLimitPerChannel;
+    static constexpr int32_t kNumParams = kNumLoopParameters;
 
     explicit LoopEffect(audioMasterCallback hostCallback);
     ~LoopEffect() override;
 
     // False when the bank or the loop buffer could not be allocated.
-    bool isComplete() const { return programs != nullptr && loopBuffer != nullptr; }
+    bool isComplete() const { return programs != nullptr && engine.hasLoop(); }
 
-    // What the host sees: parameters, program names, pins, identity and capabilities.
+    // The engine, for the tests, the soak and the fuzz checks to set up and inspect.
+    Looper& looper() { return engine; }
+    const Looper& looper() const { return engine; }
+
+    // What the host sees: parameters, program names, pins, identity and capabilities
+    // (loop_parameters.cpp).
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
     void setProgramName(char* text) override;
@@ -53,49 +56,13 @@ public:
     void connectInput(int32_t index, bool connected) override;
     int32_t processEvents(VstEvents* events) override;
 
-    // Runs the loop command of one MIDI message. `status` has its channel bits cleared; the data
-    // bytes arrive as signed 8-bit values, so bytes of 128..255 are negative.
-    void processMidiMessage(int32_t status, int32_t data1, int32_t data2);
-
 private:
-    friend class LoopEffectProbe;  // the tests' view of the loop state
-
-    void initLoopState();
     // How many channels this block carries: two only when the host connected input 1 and passes it.
     int32_t countChannels(float** inputs) const;
 
-    // The MIDI commands (loop_commands.cpp). A command that needs a new buffer and cannot get one
-    // changes nothing.
-    void runNoteCommand(int32_t note);
-    void clearLoop();
-    void toggleReverse();
-    void toggleHalfSpeed();
-    bool stretchLoop();
-    bool halveLoop();
-    void toggleRecording();
-    void recallMarker();
-    void setMarker();
-    void foldLoop();
-    void doubleLoop();
-    void mirrorLoop();
-    void addReverse();
-    void sustain(int32_t value);
-    void changeLoopLength(int32_t value);
-    void installLoop(float* slots, int32_t length);
-
-    float feedback = 0.0f;
-    float loopMix = 0.0f;
-    float dryMix = 0.0f;
-    std::unique_ptr<float[]> loopBuffer;
-    float recordLevel = 0.0f;
-    int32_t position = 0;
-    int32_t marker = 0;
-    int32_t loopLength = 0;
-    bool recording = false;
-    bool reverse = false;
-    bool halfSpeed = false;
-    int32_t channels = 1;
-    std::unique_ptr<LoopProgram[]> programs;
+    // Declared before the engine, so that the bank is allocated before the loop.
+    std::unique_ptr<LoopProgram[]> programs{new (std::nothrow) LoopProgram[kNumPrograms]};
+    Looper engine;
     bool secondInputConnected = false;
 };
 

@@ -1,14 +1,14 @@
 // One program of the bank: the three parameter values and a name of at most 23 characters.
 #pragma once
 
+#include "loop/looper.h"
+
 namespace kestrune {
 
 struct LoopProgram {
     static constexpr int kNameSize = 24;
 
-    float feedback = 0.95f;
-    float loopMix = 1.0f;
-    float dryMix = 0.0f;
+    LoopGains gains;
     char name[kNameSize] = "Basic";
 };
 

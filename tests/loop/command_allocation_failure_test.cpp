@@ -20,14 +20,14 @@ struct Command {
     int32_t data2;
     bool halfSpeed;
     int32_t channels;
-
-    friend void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
 };
+
+void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
 
 class CommandWithoutMemory : public LoopCommandTest, public ::testing::TestWithParam<Command> {
 protected:
     void run(const Command& command) {
-        effect.processMidiMessage(command.status, command.data1, command.data2);
+        effect.looper().processMidiMessage(command.status, command.data1, command.data2);
     }
 
     std::vector<float> playMono(int32_t frames) {
@@ -79,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Command{"LoopLength", 0xB0, midi::kLoopLength, 1, false, 1},
                       Command{"LoopLengthStereo", 0xB0, midi::kLoopLength, 0, false, 2}),
     [](const ::testing::TestParamInfo<Command>& info) { return info.param.name; });
+
+TEST(RestoreWithoutMemory, ChangesNothing) {
+    Looper looper;
+    LooperProbe probe(looper);
+    probe.setLoop({1, 2, 3});
+    probe.setPosition(2);
+    const LoopState before = probe.state();
+    const std::vector<float> session = {4, 5, 6, 7};
+    {
+        AllocationBudget budget(0);
+        EXPECT_FALSE(looper.restoreLoop({session, 2, 0, 0, true, true}));
+    }
+    EXPECT_EQ(probe.state(), before);
+    EXPECT_TRUE(looper.restoreLoop({session, 2, 0, 0, true, true}));
+}
 
 }  // namespace
 

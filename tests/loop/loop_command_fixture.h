@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/loop_effect.h"
+#include "tests/loop/looper_probe.h"
 #include "tests/support/fake_host.h"
 
 namespace kestrune {
@@ -34,13 +35,13 @@ constexpr int32_t kLoopLength = 127;
 
 class LoopCommandTest {
 protected:
-    LoopCommandTest() : effect(FakeHost::callback), probe(effect) {}
+    LoopCommandTest() : effect(FakeHost::callback), probe(effect.looper()) {}
 
     void note(int32_t number, int32_t velocity = 100) {
-        effect.processMidiMessage(midi::kNoteOn, number, velocity);
+        effect.looper().processMidiMessage(midi::kNoteOn, number, velocity);
     }
     void controller(int32_t number, int32_t value) {
-        effect.processMidiMessage(midi::kControlChange, number, value);
+        effect.looper().processMidiMessage(midi::kControlChange, number, value);
     }
 
     void setUpLoop(const std::vector<float>& slots, int32_t position, int32_t marker,
@@ -53,7 +54,7 @@ protected:
 
     FakeHost host;
     LoopEffect effect;
-    LoopEffectProbe probe;
+    LooperProbe probe;
 };
 
 // 1, 2, 3, ... count.

@@ -27,9 +27,9 @@ struct CommandCase {
     int32_t marker;
     bool reverseAfter;
     bool halfSpeedAfter;
-
-    friend void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.name; }
 };
+
+void PrintTo(const CommandCase& row, std::ostream* out) { *out << row.name; }
 
 std::string caseName(const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; }
 
@@ -118,9 +118,9 @@ struct ShapeCase {
     Slots after;
     int32_t positionAfter;
     int32_t markerAfter;
-
-    friend void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 };
+
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
 
 class OddShapes : public LoopCommandTest, public ::testing::TestWithParam<ShapeCase> {};
 
@@ -232,7 +232,7 @@ TEST_F(LoopCommands, ToggleCommandsRunEveryTime) {
         for (const int32_t command : {midi::kReverse, midi::kRecord}) {
             note(command);
             if (noteOffBetween) {
-                effect.processMidiMessage(midi::kNoteOff, command, 100);
+                effect.looper().processMidiMessage(midi::kNoteOff, command, 100);
             }
             note(command);
         }
@@ -250,11 +250,11 @@ struct Message {
     int32_t status;
     int32_t data1;
     int32_t data2;
-
-    friend void PrintTo(const Message& message, std::ostream* out) {
-        *out << message.status << " " << message.data1 << " " << message.data2;
-    }
 };
+
+void PrintTo(const Message& message, std::ostream* out) {
+    *out << message.status << " " << message.data1 << " " << message.data2;
+}
 
 class IgnoredMessages : public LoopCommandTest, public ::testing::TestWithParam<Message> {};
 
@@ -264,7 +264,7 @@ TEST_P(IgnoredMessages, ChangeNothing) {
     probe.setRecordLevel(0.25f);
     const LoopState before = probe.state();
     const Message message = GetParam();
-    effect.processMidiMessage(message.status, message.data1, message.data2);
+    effect.looper().processMidiMessage(message.status, message.data1, message.data2);
     EXPECT_EQ(probe.state(), before);
 }
 
@@ -298,11 +298,11 @@ TEST_F(LoopCommands, SustainSetsRecordingFromThePedalValue) {
 struct RestoreCase {
     int32_t channels;
     int32_t length;
-
-    friend void PrintTo(const RestoreCase& row, std::ostream* out) {
-        *out << row.channels << " channels, " << row.length << " slots";
-    }
 };
+
+void PrintTo(const RestoreCase& row, std::ostream* out) {
+    *out << row.channels << " channels, " << row.length << " slots";
+}
 
 class HalfSpeedTwice : public LoopCommandTest, public ::testing::TestWithParam<RestoreCase> {};
 

@@ -7,7 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/loop_effect.h"
+#include "tests/loop/looper_probe.h"
 
 namespace kestrune {
 
@@ -55,7 +56,7 @@ TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
         const int channels = 1 + trial % 2;
         const auto length = static_cast<int32_t>(1 + random() % 700);
         LoopEffect effect(nullptr);
-        LoopEffectProbe probe(effect);
+        LooperProbe probe(effect.looper());
         effect.connectInput(1, channels == 2);
         ModelState model;
         model.loop.resize(static_cast<size_t>(length));

@@ -9,7 +9,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "tests/loop/loop_effect_probe.h"
+#include "loop/loop_effect.h"
+#include "tests/loop/looper_probe.h"
 #include "tests/support/fake_host.h"
 
 namespace kestrune {
@@ -21,7 +22,7 @@ using Channels = std::vector<std::vector<float>>;
 // A LoopEffect driven through its record's processReplacing entry, with a probe on its state.
 class LoopEngine : public ::testing::Test {
 protected:
-    LoopEngine() : effect(FakeHost::callback), probe(effect) {}
+    LoopEngine() : effect(FakeHost::callback), probe(effect.looper()) {}
 
     Channels run(Channels inputs, int32_t frames) {
         Channels outputs(2, std::vector<float>(static_cast<size_t>(std::max(frames, 0)), -99.0f));
@@ -47,7 +48,7 @@ protected:
 
     FakeHost host;
     LoopEffect effect;
-    LoopEffectProbe probe;
+    LooperProbe probe;
 };
 
 std::vector<float> ramp(size_t count, float start = 1.0f) {
@@ -271,11 +272,11 @@ TEST_F(LoopEngine, ProgramsSampleRateAndBlockSizeLeaveTheLoopAlone) {
     probe.setPosition(1);
     AEffect* record = effect.getAeffect();
     record->dispatcher(record, effSetProgram, 0, 5, nullptr, 0.0f);
-    EXPECT_EQ(probe.curProgram(), 5);
+    EXPECT_EQ(effect.getProgram(), 5);
     record->dispatcher(record, effSetProgram, 0, -1, nullptr, 0.0f);
-    EXPECT_EQ(probe.curProgram(), 5);
+    EXPECT_EQ(effect.getProgram(), 5);
     record->dispatcher(record, effSetProgram, 0, 32, nullptr, 0.0f);
-    EXPECT_EQ(probe.curProgram(), 5);
+    EXPECT_EQ(effect.getProgram(), 5);
     record->dispatcher(record, effSetSampleRate, 0, 0, nullptr, 96000.0f);
     record->dispatcher(record, effSetBlockSize, 0, 64, nullptr, 0.0f);
     EXPECT_EQ(effect.getSampleRate(), 96000.0f);
@@ -304,9 +305,9 @@ TEST_F(LoopEngine, NonFiniteParameterValuesLeaveTheGainsSoTheLoopSurvives) {
     probe.setRecording(true);
     AEffect* record = effect.getAeffect();
     const float inf = std::numeric_limits<float>::infinity();
-    record->setParameter(record, 0, NAN);
-    record->setParameter(record, 1, inf);
-    record->setParameter(record, 2, -inf);
+    record->setParameter(record, kFeedback, NAN);
+    record->setParameter(record, kLoopMix, inf);
+    record->setParameter(record, kDryMix, -inf);
     const auto out = runMono({1.0f, 1.0f, 1.0f, 1.0f});
     EXPECT_EQ(out[0], (std::vector<float>{2.0f, 3.0f, 4.0f, 5.0f}));
     EXPECT_EQ(probe.loop(), (std::vector<float>{1.5f, 2.0f, 2.5f, 3.0f}));

@@ -23,11 +23,11 @@ bool allSilent(const std::vector<float>& slots) {
 struct GrowCase {
     int32_t channels;
     int32_t note;
-
-    friend void PrintTo(const GrowCase& row, std::ostream* out) {
-        *out << row.channels << " channels, note " << row.note;
-    }
 };
+
+void PrintTo(const GrowCase& row, std::ostream* out) {
+    *out << row.channels << " channels, note " << row.note;
+}
 
 std::string growCaseName(const ::testing::TestParamInfo<GrowCase>& info) {
     return std::string(info.param.channels == 1 ? "Mono" : "Stereo") +
@@ -111,11 +111,11 @@ struct LengthCase {
     int32_t channels;
     int32_t value;
     int32_t length;
-
-    friend void PrintTo(const LengthCase& row, std::ostream* out) {
-        *out << row.channels << " channels, value " << row.value;
-    }
 };
+
+void PrintTo(const LengthCase& row, std::ostream* out) {
+    *out << row.channels << " channels, value " << row.value;
+}
 
 class LoopLengthValues : public LoopCommandTest, public ::testing::TestWithParam<LengthCase> {};
 

@@ -102,7 +102,7 @@ TEST_F(MidiEvents, DataBytesAbove127AreNoValues) {
 LoopState perform(int channel) {
     FakeHost host;
     LoopEffect effect(FakeHost::callback);
-    LoopEffectProbe probe(effect);
+    LooperProbe probe(effect.looper());
     probe.setLoop(countingLoop(6));
     const VstMidiEvent performance[] = {
         midiEvent(0x90 | channel, midi::kReverse, 1),

@@ -16,16 +16,15 @@
 #include <random>
 #include <vector>
 
-#include "loop/loop_entry.h"
-#include "tests/loop/loop_effect_probe.h"
 #include "frame/vst_event_list.h"
+#include "loop/loop_effect.h"
+#include "loop/loop_entry.h"
+#include "tests/loop/looper_probe.h"
 
 namespace kestrune {
 
 namespace {
 
-// Half speed stretches a stereo loop no further than this, and nothing else grows a loop as far.
-constexpr int32_t kLongestLoop = 2 * LoopEffect::kStretchLimitPerChannel;
 // Peak memory may grow by a few of the longest loops (old and new buffer while a command reshapes)
 // and the block buffers, never more.
 constexpr long kMemoryAllowanceKiB = 48 * 1024;
@@ -48,7 +47,7 @@ class Soak {
 public:
     explicit Soak(AEffect* record_)
         : record(record_),
-          probe(*dynamic_cast<LoopEffect*>(static_cast<EffectBase*>(record_->object))),
+          probe(dynamic_cast<LoopEffect*>(static_cast<EffectBase*>(record_->object))->looper()),
           inputs(2, std::vector<float>(kLongestBlock)),
           outputs(2, std::vector<float>(kLongestBlock)) {
         record->dispatcher(record, effConnectInput, 1, 1, nullptr, 0.0f);
@@ -125,7 +124,7 @@ private:
 
     bool holds(const char* after) {
         longestLoop = std::max(longestLoop, probe.loopLength());
-        if (probe.consistent() && probe.loopLength() <= kLongestLoop) {
+        if (probe.consistent() && probe.loopLength() <= Looper::kLongestLoop) {
             return true;
         }
         std::fprintf(stderr,
@@ -136,7 +135,7 @@ private:
     }
 
     AEffect* record;
-    LoopEffectProbe probe;
+    LooperProbe probe;
     std::mt19937 generator{20240613};
     VstEventList list;
     std::vector<std::vector<float>> inputs;

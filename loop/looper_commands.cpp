@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <new>
 
-#include "loop/loop_effect.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
@@ -32,12 +31,12 @@ constexpr int32_t kAddReverseNote = 91;
 constexpr int32_t kSustainController = 64;
 constexpr int32_t kLoopLengthController = 127;
 constexpr int32_t kSustainThreshold = 64;
-constexpr int32_t kDefaultSeconds = LoopEffect::kInitialLength / LoopEffect::kSlotsPerSecond;
-constexpr int32_t kMaxSeconds = LoopEffect::kSizeLimitPerChannel / LoopEffect::kSlotsPerSecond;
+constexpr int32_t kDefaultSeconds = Looper::kInitialLength / Looper::kSlotsPerSecond;
+constexpr int32_t kMaxSeconds = Looper::kSizeLimitPerChannel / Looper::kSlotsPerSecond;
 
-// Uninitialised: for buffers whose every slot is written before use.
-float* allocateSlots(int32_t count) {
-    return new (std::nothrow) float[static_cast<size_t>(count)];
+// Whether Double and Mirror keep the loop within the size limit.
+bool fitsTwice(int32_t length, int32_t channels) {
+    return int64_t{length} * 2 <= int64_t{channels} * Looper::kSizeLimitPerChannel;
 }
 
 size_t bytesOf(int32_t slots) { return static_cast<size_t>(slots) * sizeof(float); }
@@ -98,6 +97,18 @@ void foldSlots(const float* __restrict old, int32_t half, float* __restrict fold
     }
 }
 
+// The loop twice over.
+void doubleSlots(const float* __restrict old, int32_t length, float* __restrict doubled) {
+    std::memcpy(doubled, old, bytesOf(length));
+    std::memcpy(doubled + length, old, bytesOf(length));
+}
+
+// The loop followed by its reverse.
+void mirrorSlots(const float* __restrict old, int32_t length, float* __restrict mirrored) {
+    std::memcpy(mirrored, old, bytesOf(length));
+    std::reverse_copy(old, old + length, mirrored + length);
+}
+
 // Each slot plus the slot at the mirrored index. Both ends of a pair get the same sum, so the
 // result reads the same forwards and backwards bit for bit.
 void addReversedSlots(const float* __restrict old, int32_t length, float* __restrict summed) {
@@ -110,27 +121,8 @@ void addReversedSlots(const float* __restrict old, int32_t length, float* __rest
 
 }  // namespace
 
-int32_t LoopEffect::processEvents(VstEvents* events) {
-    if (events == nullptr) {
-        return 1;
-    }
-    // The host sizes the entry array to numEvents; read it through a plain pointer.
-    VstEvent* const* const entries = events->events;
-    for (int32_t i = 0; i < events->numEvents; ++i) {
-        const VstEvent* const event = entries[i];
-        if (event == nullptr || event->type != kVstMidiType) {
-            continue;
-        }
-        const auto* const midi = reinterpret_cast<const VstMidiEvent*>(event);
-        processMidiMessage(static_cast<unsigned char>(midi->midiData[0]) & 0xF0,
-                           static_cast<int8_t>(midi->midiData[1]),
-                           static_cast<int8_t>(midi->midiData[2]));
-    }
-    return 1;
-}
-
-void LoopEffect::processMidiMessage(int32_t status, int32_t data1, int32_t data2) {
-    if (!loopBuffer) {
+void Looper::processMidiMessage(int32_t status, int32_t data1, int32_t data2) {
+    if (!state.loopBuffer) {
         return;
     }
     if (status == kNoteOn && data2 > 0) {
@@ -142,7 +134,7 @@ void LoopEffect::processMidiMessage(int32_t status, int32_t data1, int32_t data2
     }
 }
 
-void LoopEffect::runNoteCommand(int32_t note) {
+void Looper::runNoteCommand(int32_t note) {
     switch (note) {
     case kClearNote: clearLoop(); break;
     case kReverseNote: toggleReverse(); break;
@@ -158,150 +150,124 @@ void LoopEffect::runNoteCommand(int32_t note) {
     }
 }
 
-void LoopEffect::installLoop(float* slots, int32_t length) {
-    loopBuffer.reset(slots);
-    loopLength = length;
+void Looper::clearLoop() {
+    std::fill_n(state.loopBuffer.get(), state.loopLength, 0.0f);
+    state.reverse = false;
+    state.halfSpeed = false;
 }
 
-void LoopEffect::clearLoop() {
-    std::fill_n(loopBuffer.get(), loopLength, 0.0f);
-    reverse = false;
-    halfSpeed = false;
-}
+void Looper::toggleReverse() { state.reverse = !state.reverse; }
 
-void LoopEffect::toggleReverse() { reverse = !reverse; }
+void Looper::toggleRecording() { state.recording = !state.recording; }
 
-void LoopEffect::toggleRecording() { recording = !recording; }
-
-void LoopEffect::toggleHalfSpeed() {
-    const bool reshaped = halfSpeed ? halveLoop() : stretchLoop();
+void Looper::toggleHalfSpeed() {
+    const bool reshaped = state.halfSpeed ? halveLoop() : stretchLoop();
     if (reshaped) {
-        halfSpeed = !halfSpeed;
+        state.halfSpeed = !state.halfSpeed;
     }
 }
 
-bool LoopEffect::stretchLoop() {
-    const int32_t length = loopLength;
-    if (int64_t{length} * 2 > int64_t{channels} * kStretchLimitPerChannel) {
+// Builds a loop of `length` slots, `fill` writing every one of them from the current loop, and
+// installs it in place of the current one. False, with nothing changed, when the buffer cannot be
+// had.
+template <typename Fill>
+bool Looper::reshapeLoop(int32_t length, Fill fill) {
+    std::unique_ptr<float[]> reshaped = allocateSlots(length);
+    if (!reshaped) {
         return false;
     }
-    float* const stretched = allocateSlots(2 * length);
-    if (stretched == nullptr) {
+    fill(state.loopBuffer.get(), reshaped.get());
+    installLoop(std::move(reshaped), length);
+    return true;
+}
+
+bool Looper::stretchLoop() {
+    const int32_t length = state.loopLength;
+    if (int64_t{length} * 2 > int64_t{state.channels} * kStretchLimitPerChannel) {
         return false;
     }
-    if (channels == 2) {
-        stretchFrames(loopBuffer.get(), length, stretched);
-    } else {
-        stretchSlots(loopBuffer.get(), length, stretched);
+    const auto stretch = state.channels == 2 ? stretchFrames : stretchSlots;
+    if (!reshapeLoop(2 * length,
+                     [=](const float* old, float* slots) { stretch(old, length, slots); })) {
+        return false;
     }
-    installLoop(stretched, 2 * length);
-    position *= 2;
-    marker = doubledIndex(marker);
+    state.position *= 2;
+    state.marker = doubledIndex(state.marker);
     return true;
 }
 
 // A loop of one slot cannot be halved. With an odd length the halved position may land one past
 // the new end; it goes to the last slot.
-bool LoopEffect::halveLoop() {
-    if (loopLength < 2) {
+bool Looper::halveLoop() {
+    if (state.loopLength < 2) {
         return false;
     }
-    const int32_t half = loopLength / 2;
-    float* const halved = allocateSlots(half);
-    if (halved == nullptr) {
+    const int32_t half = state.loopLength / 2;
+    const auto halve = state.channels == 2 ? halveFrames : halveSlots;
+    if (!reshapeLoop(half, [=](const float* old, float* slots) { halve(old, half, slots); })) {
         return false;
     }
-    if (channels == 2) {
-        halveFrames(loopBuffer.get(), half, halved);
-    } else {
-        halveSlots(loopBuffer.get(), half, halved);
-    }
-    installLoop(halved, half);
-    position = std::min(position / 2, half - 1);
-    marker /= 2;
+    state.position = std::min(state.position / 2, half - 1);
+    state.marker /= 2;
     return true;
 }
 
 // The marker may lie outside the loop after Fold or Half speed; it then recalls the last slot.
-void LoopEffect::recallMarker() { position = std::clamp(marker, 0, loopLength - 1); }
+void Looper::recallMarker() { state.position = std::clamp(state.marker, 0, state.loopLength - 1); }
 
-void LoopEffect::setMarker() { marker = position; }
+void Looper::setMarker() { state.marker = state.position; }
 
 // The second half added onto the first; with an odd length the last slot is dropped, and a loop
 // of one slot stays as it is.
-void LoopEffect::foldLoop() {
-    if (loopLength < 2) {
+void Looper::foldLoop() {
+    if (state.loopLength < 2) {
         return;
     }
-    const int32_t half = loopLength / 2;
-    float* const folded = allocateSlots(half);
-    if (folded == nullptr) {
-        return;
-    }
-    foldSlots(loopBuffer.get(), half, folded);
-    installLoop(folded, half);
-    if (position >= half) {
-        position = std::min(position / 2, half - 1);
+    const int32_t half = state.loopLength / 2;
+    const bool folded = reshapeLoop(
+        half, [=](const float* old, float* slots) { foldSlots(old, half, slots); });
+    if (folded && state.position >= half) {
+        state.position = std::min(state.position / 2, half - 1);
     }
 }
 
-void LoopEffect::doubleLoop() {
-    const int32_t length = loopLength;
-    if (int64_t{length} * 2 > int64_t{channels} * kSizeLimitPerChannel) {
-        return;
+// Double and Mirror: the loop and a second half made from it, within the size limit.
+void Looper::growTwice(void (*fill)(const float* old, int32_t length, float* grown)) {
+    const int32_t length = state.loopLength;
+    if (fitsTwice(length, state.channels)) {
+        reshapeLoop(2 * length, [=](const float* old, float* slots) { fill(old, length, slots); });
     }
-    float* const doubled = allocateSlots(2 * length);
-    if (doubled == nullptr) {
-        return;
-    }
-    std::memcpy(doubled, loopBuffer.get(), bytesOf(length));
-    std::memcpy(doubled + length, loopBuffer.get(), bytesOf(length));
-    installLoop(doubled, 2 * length);
 }
 
-void LoopEffect::mirrorLoop() {
-    const int32_t length = loopLength;
-    if (int64_t{length} * 2 > int64_t{channels} * kSizeLimitPerChannel) {
-        return;
-    }
-    float* const mirrored = allocateSlots(2 * length);
-    if (mirrored == nullptr) {
-        return;
-    }
-    const float* const old = loopBuffer.get();
-    std::memcpy(mirrored, old, bytesOf(length));
-    std::reverse_copy(old, old + length, mirrored + length);
-    installLoop(mirrored, 2 * length);
+void Looper::doubleLoop() { growTwice(doubleSlots); }
+
+void Looper::mirrorLoop() { growTwice(mirrorSlots); }
+
+void Looper::addReverse() {
+    const int32_t length = state.loopLength;
+    reshapeLoop(length,
+                [=](const float* old, float* slots) { addReversedSlots(old, length, slots); });
 }
 
-void LoopEffect::addReverse() {
-    const int32_t length = loopLength;
-    float* const summed = allocateSlots(length);
-    if (summed == nullptr) {
-        return;
-    }
-    addReversedSlots(loopBuffer.get(), length, summed);
-    installLoop(summed, length);
-}
+void Looper::sustain(int32_t value) { state.recording = value > kSustainThreshold; }
 
-void LoopEffect::sustain(int32_t value) { recording = value > kSustainThreshold; }
-
-// Data bytes of 128..255 (negative here) are no MIDI values and change nothing.
-void LoopEffect::changeLoopLength(int32_t value) {
+// Data bytes of 128..255 (negative here) are no MIDI values and change nothing. The new loop is
+// silent: nothing of the old one is kept.
+void Looper::changeLoopLength(int32_t value) {
     if (value < 0) {
         return;
     }
     const int32_t seconds = value == 0 ? kDefaultSeconds : std::min(value, kMaxSeconds);
-    const int32_t length = channels * seconds * kSlotsPerSecond;
-    float* const silent = new (std::nothrow) float[static_cast<size_t>(length)]();
-    if (silent == nullptr) {
+    const int32_t length = state.channels * seconds * kSlotsPerSecond;
+    const bool silenced =
+        reshapeLoop(length, [=](const float*, float* slots) { std::fill_n(slots, length, 0.0f); });
+    if (!silenced) {
         return;
     }
-    installLoop(silent, length);
-    reverse = false;
-    halfSpeed = false;
-    position = 0;
-    marker = 0;
+    state.reverse = false;
+    state.halfSpeed = false;
+    state.position = 0;
+    state.marker = 0;
 }
 
 }  // namespace kestrune

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "loop/denormal_guard.h"
-#include "loop/loop_effect.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
@@ -19,16 +19,10 @@ constexpr float kRampStep = 0.005f;
 // A host glitch must not poison the loop for ever: a sample that is not finite counts as silence.
 inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
-struct Gains {
-    float feedback;
-    float loopMix;
-    float dryMix;
-};
-
 // `frames` frames from slot `loop` on, stepping forward or backward, with a constant record level.
 template <int Channels, bool Reverse, bool Write>
-void steadyRun(float* loop, float* const* inputs, float* const* outputs, int32_t first,
-               int32_t frames, Gains gains, float level) {
+void steadyRun(float* loop, const float* const* inputs, float* const* outputs, int32_t first,
+               int32_t frames, LoopGains gains, float level) {
     for (int32_t j = 0; j < frames; ++j) {
         for (int ch = 0; ch < Channels; ++ch) {
             const int32_t k = j * Channels + ch;
@@ -50,8 +44,8 @@ void steadyRun(float* loop, float* const* inputs, float* const* outputs, int32_t
 // slots upwards from the lowest one touches each slot and each sample once, as the frame order
 // does, but in a shape the compiler can vectorise.
 template <bool Write>
-void steadyRunStereoReverse(float* loop, float* const* inputs, float* const* outputs,
-                            int32_t first, int32_t frames, Gains gains, float level) {
+void steadyRunStereoReverse(float* loop, const float* const* inputs, float* const* outputs,
+                            int32_t first, int32_t frames, LoopGains gains, float level) {
     float* const lowest = loop - (2 * frames - 1);
     const int32_t last = first + frames - 1;
     for (int32_t m = 0; m < frames; ++m) {
@@ -68,20 +62,20 @@ void steadyRunStereoReverse(float* loop, float* const* inputs, float* const* out
 }
 
 template <>
-void steadyRun<2, true, true>(float* loop, float* const* inputs, float* const* outputs,
-                              int32_t first, int32_t frames, Gains gains, float level) {
+void steadyRun<2, true, true>(float* loop, const float* const* inputs, float* const* outputs,
+                              int32_t first, int32_t frames, LoopGains gains, float level) {
     steadyRunStereoReverse<true>(loop, inputs, outputs, first, frames, gains, level);
 }
 
 template <>
-void steadyRun<2, true, false>(float* loop, float* const* inputs, float* const* outputs,
-                               int32_t first, int32_t frames, Gains gains, float level) {
+void steadyRun<2, true, false>(float* loop, const float* const* inputs, float* const* outputs,
+                               int32_t first, int32_t frames, LoopGains gains, float level) {
     steadyRunStereoReverse<false>(loop, inputs, outputs, first, frames, gains, level);
 }
 
 template <int Channels>
-void steadyRunFor(bool reverse, bool write, float* loop, float* const* inputs,
-                  float* const* outputs, int32_t first, int32_t frames, Gains gains, float level) {
+void steadyRunFor(bool reverse, bool write, float* loop, const float* const* inputs,
+                  float* const* outputs, int32_t first, int32_t frames, LoopGains gains, float level) {
     if (reverse) {
         if (write) {
             steadyRun<Channels, true, true>(loop, inputs, outputs, first, frames, gains, level);
@@ -97,42 +91,34 @@ void steadyRunFor(bool reverse, bool write, float* loop, float* const* inputs,
 
 }  // namespace
 
-void LoopEffect::process(float**, float**, int32_t) {}
-
-int32_t LoopEffect::countChannels(float** inputs) const {
-    return secondInputConnected && inputs[1] != nullptr ? 2 : 1;
-}
-
-void LoopEffect::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    if (inputs == nullptr || outputs == nullptr || inputs[0] == nullptr) {
-        return;
-    }
-    channels = countChannels(inputs);
-    if (outputs[0] == nullptr || outputs[1] == nullptr || !loopBuffer) {
+void Looper::processBlock(const float* const* inputs, float* const* outputs, int32_t frames) {
+    if (!state.loopBuffer) {
         return;
     }
     const DenormalGuard flushDenormals;
-    const Gains gains{feedback, loopMix, dryMix};
-    float* const loop = loopBuffer.get();
-    const int32_t length = loopLength;
+    const LoopGains gains = working;
+    float* const loop = state.loopBuffer.get();
+    const int32_t length = state.loopLength;
+    const int32_t channels = state.channels;
+    const bool reverse = state.reverse;
     const int32_t step = reverse ? -1 : 1;
-    const bool rec = recording;
-    int32_t pos = position;
-    float level = recordLevel;
+    const bool rec = state.recording;
+    int32_t pos = state.position;
+    float level = state.recordLevel;
 
     int32_t i = 0;
-    while (i < sampleFrames) {
+    while (i < frames) {
         const bool steady = rec ? level >= 1.0f : level <= 0.0f;
         const int32_t slotsAhead = reverse ? pos + 1 : length - pos;
-        const int32_t frames = std::min(sampleFrames - i, slotsAhead / channels);
-        if (steady && frames > 0) {
+        const int32_t run = std::min(frames - i, slotsAhead / channels);
+        if (steady && run > 0) {
             if (channels == 1) {
-                steadyRunFor<1>(reverse, rec, loop + pos, inputs, outputs, i, frames, gains, level);
+                steadyRunFor<1>(reverse, rec, loop + pos, inputs, outputs, i, run, gains, level);
             } else {
-                steadyRunFor<2>(reverse, rec, loop + pos, inputs, outputs, i, frames, gains, level);
+                steadyRunFor<2>(reverse, rec, loop + pos, inputs, outputs, i, run, gains, level);
             }
-            i += frames;
-            pos += step * frames * channels;
+            i += run;
+            pos += step * run * channels;
             pos = pos == length ? 0 : (pos < 0 ? length - 1 : pos);
             continue;
         }
@@ -158,8 +144,8 @@ void LoopEffect::processReplacing(float** inputs, float** outputs, int32_t sampl
         }
         ++i;
     }
-    position = pos;
-    recordLevel = level;
+    state.position = pos;
+    state.recordLevel = level;
 }
 
 }  // namespace kestrune

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/loop_parameters.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrune {
@@ -36,7 +37,7 @@ struct HostText {
     char bytes[64];
 };
 
-class LoopFace : public ::testing::Test {
+class LoopParameters : public ::testing::Test {
 protected:
     float getParameter(int32_t index) {
         return hosted.effect->getParameter(hosted.effect, index);
@@ -70,16 +71,16 @@ protected:
     HostedEffect hosted{library, FakeHost::callback};
 };
 
-TEST_F(LoopFace, NewEffectShowsItsThreeParameters) {
+TEST_F(LoopParameters, NewEffectShowsItsThreeParameters) {
     const struct {
         int32_t index;
         float value;
         const char* name;
         const char* display;
     } cases[] = {
-        {0, 0.95f, "Feedback", "0.949999"},
-        {1, 1.0f, "Loop Mix", "1.000000"},
-        {2, 0.0f, "Dry Mix", "0.000000"},
+        {kFeedback, 0.95f, "Feedback", "0.949999"},
+        {kLoopMix, 1.0f, "Loop Mix", "1.000000"},
+        {kDryMix, 0.0f, "Dry Mix", "0.000000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(getParameter(c.index), c.value) << c.index;
@@ -94,30 +95,30 @@ TEST_F(LoopFace, NewEffectShowsItsThreeParameters) {
     }
 }
 
-TEST_F(LoopFace, UnknownParameterIndexes) {
-    for (int32_t index : {3, -1, 1000, INT32_MIN}) {
+TEST_F(LoopParameters, UnknownParameterIndexes) {
+    for (int32_t index : {int32_t{kNumLoopParameters}, -1, 1000, INT32_MIN}) {
         EXPECT_EQ(getParameter(index), 0.0f) << index;
         EXPECT_TRUE(textOf(effGetParamName, index).untouched()) << index;
         EXPECT_TRUE(textOf(effGetParamLabel, index).untouched()) << index;
         EXPECT_TRUE(textOf(effGetParamDisplay, index).holdsOnly("")) << index;
         setParameter(index, 0.25f);
     }
-    EXPECT_EQ(getParameter(0), 0.95f);
-    EXPECT_EQ(getParameter(1), 1.0f);
-    EXPECT_EQ(getParameter(2), 0.0f);
+    EXPECT_EQ(getParameter(kFeedback), 0.95f);
+    EXPECT_EQ(getParameter(kLoopMix), 1.0f);
+    EXPECT_EQ(getParameter(kDryMix), 0.0f);
 }
 
-TEST_F(LoopFace, ParametersAreStoredAsGivenAndDisplayedAsNumbers) {
+TEST_F(LoopParameters, ParametersAreStoredAsGivenAndDisplayedAsNumbers) {
     const struct {
         int32_t index;
         float value;
         const char* display;
     } cases[] = {
-        {0, 2.0f, "2.000000"},
-        {1, -0.5f, "-0.50000"},
-        {2, 0.25f, "0.250000"},
-        {0, 1.0e9f, " Huge!  "},
-        {1, 12345678.0f, "12345678"},
+        {kFeedback, 2.0f, "2.000000"},
+        {kLoopMix, -0.5f, "-0.50000"},
+        {kDryMix, 0.25f, "0.250000"},
+        {kFeedback, 1.0e9f, " Huge!  "},
+        {kLoopMix, 12345678.0f, "12345678"},
     };
     for (const auto& c : cases) {
         setParameter(c.index, c.value);
@@ -126,9 +127,9 @@ TEST_F(LoopFace, ParametersAreStoredAsGivenAndDisplayedAsNumbers) {
     }
 }
 
-TEST_F(LoopFace, NonFiniteParameterValuesAreIgnored) {
+TEST_F(LoopParameters, NonFiniteParameterValuesAreIgnored) {
     const float inf = std::numeric_limits<float>::infinity();
-    for (int32_t index = 0; index < 3; ++index) {
+    for (int32_t index = 0; index < kNumLoopParameters; ++index) {
         setParameter(index, 0.5f);
         for (float value : {std::numeric_limits<float>::quiet_NaN(), inf, -inf}) {
             setParameter(index, value);
@@ -141,20 +142,20 @@ TEST_F(LoopFace, NonFiniteParameterValuesAreIgnored) {
     }
 }
 
-TEST_F(LoopFace, ParameterChangeBelongsToTheCurrentProgram) {
-    setParameter(1, 0.5f);
+TEST_F(LoopParameters, ParameterChangeBelongsToTheCurrentProgram) {
+    setParameter(kLoopMix, 0.5f);
     setProgram(5);
-    EXPECT_EQ(getParameter(1), 1.0f);
-    setParameter(0, 0.3f);
+    EXPECT_EQ(getParameter(kLoopMix), 1.0f);
+    setParameter(kFeedback, 0.3f);
     setProgram(0);
-    EXPECT_EQ(getParameter(1), 0.5f);
-    EXPECT_EQ(getParameter(0), 0.95f);
+    EXPECT_EQ(getParameter(kLoopMix), 0.5f);
+    EXPECT_EQ(getParameter(kFeedback), 0.95f);
     setProgram(5);
-    EXPECT_EQ(getParameter(0), 0.3f);
-    EXPECT_EQ(getParameter(1), 1.0f);
+    EXPECT_EQ(getParameter(kFeedback), 0.3f);
+    EXPECT_EQ(getParameter(kLoopMix), 1.0f);
 }
 
-TEST_F(LoopFace, EveryProgramStartsAsBasic) {
+TEST_F(LoopParameters, EveryProgramStartsAsBasic) {
     for (int32_t index = 0; index < kNumPrograms; ++index) {
         intptr_t answer = 0;
         EXPECT_TRUE(textOf(effGetProgramNameIndexed, index, 0, &answer).holdsOnly("Basic"))
@@ -164,7 +165,7 @@ TEST_F(LoopFace, EveryProgramStartsAsBasic) {
     EXPECT_TRUE(textOf(effGetProgramName).holdsOnly("Basic"));
 }
 
-TEST_F(LoopFace, ProgramNameIndexedIgnoresTheCategoryAndRefusesUnknownPrograms) {
+TEST_F(LoopParameters, ProgramNameIndexedIgnoresTheCategoryAndRefusesUnknownPrograms) {
     const struct {
         int32_t index;
         intptr_t category;
@@ -181,7 +182,7 @@ TEST_F(LoopFace, ProgramNameIndexedIgnoresTheCategoryAndRefusesUnknownPrograms) 
     }
 }
 
-TEST_F(LoopFace, RenamingTouchesOnlyTheCurrentProgram) {
+TEST_F(LoopParameters, RenamingTouchesOnlyTheCurrentProgram) {
     setProgram(4);
     renameCurrentProgram("Drone");
     EXPECT_TRUE(textOf(effGetProgramName).holdsOnly("Drone"));
@@ -194,7 +195,7 @@ TEST_F(LoopFace, RenamingTouchesOnlyTheCurrentProgram) {
     EXPECT_EQ(textOf(effGetProgramName).text(), "Drone");
 }
 
-TEST_F(LoopFace, ProgramNamesKeepAtMostTwentyThreeCharacters) {
+TEST_F(LoopParameters, ProgramNamesKeepAtMostTwentyThreeCharacters) {
     const std::string twentyThree = "abcdefghijklmnopqrstuvw";
     const struct {
         std::string given;
@@ -213,17 +214,17 @@ TEST_F(LoopFace, ProgramNamesKeepAtMostTwentyThreeCharacters) {
         EXPECT_EQ(programName(31), "Basic") << "the next program's name is intact";
         EXPECT_EQ(programName(29), "Basic");
         setProgram(31);
-        EXPECT_EQ(getParameter(0), 0.95f) << "the next program's values are intact";
-        EXPECT_EQ(getParameter(1), 1.0f);
-        EXPECT_EQ(getParameter(2), 0.0f);
+        EXPECT_EQ(getParameter(kFeedback), 0.95f) << "the next program's values are intact";
+        EXPECT_EQ(getParameter(kLoopMix), 1.0f);
+        EXPECT_EQ(getParameter(kDryMix), 0.0f);
     }
 }
 
-TEST_F(LoopFace, CopyProgramCopiesTheCurrentOneWholeAndKeepsItCurrent) {
+TEST_F(LoopParameters, CopyProgramCopiesTheCurrentOneWholeAndKeepsItCurrent) {
     setProgram(2);
-    setParameter(0, 0.5f);
-    setParameter(1, 0.25f);
-    setParameter(2, 0.75f);
+    setParameter(kFeedback, 0.5f);
+    setParameter(kLoopMix, 0.25f);
+    setParameter(kDryMix, 0.75f);
     renameCurrentProgram("Two");
     EXPECT_EQ(hosted.dispatch(effCopyProgram, 7), 1);
     EXPECT_EQ(hosted.dispatch(effGetProgram), 2);
@@ -231,26 +232,26 @@ TEST_F(LoopFace, CopyProgramCopiesTheCurrentOneWholeAndKeepsItCurrent) {
     EXPECT_EQ(programName(6), "Basic");
     EXPECT_EQ(programName(8), "Basic");
     setProgram(7);
-    EXPECT_EQ(getParameter(0), 0.5f);
-    EXPECT_EQ(getParameter(1), 0.25f);
-    EXPECT_EQ(getParameter(2), 0.75f);
+    EXPECT_EQ(getParameter(kFeedback), 0.5f);
+    EXPECT_EQ(getParameter(kLoopMix), 0.25f);
+    EXPECT_EQ(getParameter(kDryMix), 0.75f);
 }
 
-TEST_F(LoopFace, CopyProgramOntoItselfOrNowhere) {
+TEST_F(LoopParameters, CopyProgramOntoItselfOrNowhere) {
     setProgram(3);
-    setParameter(0, 0.5f);
+    setParameter(kFeedback, 0.5f);
     renameCurrentProgram("Three");
     EXPECT_EQ(hosted.dispatch(effCopyProgram, 3), 1);
     for (int32_t destination : {-1, 32, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(hosted.dispatch(effCopyProgram, destination), 0) << destination;
     }
     EXPECT_EQ(hosted.dispatch(effGetProgram), 3);
-    EXPECT_EQ(getParameter(0), 0.5f);
+    EXPECT_EQ(getParameter(kFeedback), 0.5f);
     for (int32_t index = 0; index < kNumPrograms; ++index) {
         EXPECT_EQ(programName(index), index == 3 ? "Three" : "Basic") << index;
     }
     setProgram(0);
-    EXPECT_EQ(getParameter(0), 0.95f);
+    EXPECT_EQ(getParameter(kFeedback), 0.95f);
 }
 
 // The host's pin record is longer than the part the effect fills; bytes past it must stay.
@@ -270,7 +271,7 @@ struct HostPin {
     char restOfTheHostsRecord[60];
 };
 
-TEST_F(LoopFace, OutputPins) {
+TEST_F(LoopParameters, OutputPins) {
     const struct {
         int32_t index;
         const char* label;
@@ -297,7 +298,7 @@ TEST_F(LoopFace, OutputPins) {
     EXPECT_TRUE(input.untouchedFrom(0));
 }
 
-TEST_F(LoopFace, Identity) {
+TEST_F(LoopParameters, Identity) {
     const struct {
         int32_t opcode;
         const char* text;
@@ -315,7 +316,7 @@ TEST_F(LoopFace, Identity) {
     EXPECT_EQ(hosted.dispatch(effGetVendorVersion), 1);
 }
 
-TEST_F(LoopFace, CanDoAnswersOnlyTheExactTexts) {
+TEST_F(LoopParameters, CanDoAnswersOnlyTheExactTexts) {
     const struct {
         const char* text;
         intptr_t answer;
@@ -340,18 +341,18 @@ TEST_F(LoopFace, CanDoAnswersOnlyTheExactTexts) {
 }
 
 // A host that passes no buffer gets an answer and no crash.
-TEST_F(LoopFace, NullBuffersAreLeftAlone) {
+TEST_F(LoopParameters, NullBuffersAreLeftAlone) {
     const struct {
         int32_t opcode;
         int32_t index;
         intptr_t answer;
     } cases[] = {
-        {effSetProgramName, 0, 0},       {effGetProgramName, 0, 0},
-        {effGetParamLabel, 0, 0},        {effGetParamDisplay, 1, 0},
-        {effGetParamName, 2, 0},         {effGetProgramNameIndexed, 0, 0},
-        {effGetOutputProperties, 0, 0},  {effGetInputProperties, 0, 0},
-        {effGetEffectName, 0, 0},        {effGetVendorString, 0, 0},
-        {effGetProductString, 0, 0},     {effCanDo, 0, -1},
+        {effSetProgramName, 0, 0},        {effGetProgramName, 0, 0},
+        {effGetParamLabel, kFeedback, 0}, {effGetParamDisplay, kLoopMix, 0},
+        {effGetParamName, kDryMix, 0},    {effGetProgramNameIndexed, 0, 0},
+        {effGetOutputProperties, 0, 0},   {effGetInputProperties, 0, 0},
+        {effGetEffectName, 0, 0},         {effGetVendorString, 0, 0},
+        {effGetProductString, 0, 0},      {effCanDo, 0, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hosted.dispatch(c.opcode, c.index, 0, nullptr), c.answer) << c.opcode;

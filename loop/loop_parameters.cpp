@@ -1,4 +1,4 @@
-// The face the loop effect shows its host: three parameters with names, labels and display texts,
+// What the loop effect shows its host: the three parameters with names, labels and display texts,
 // the bank of programs, the two output pins, the effect's identity and its capabilities.
 // Every text is copied whole into the host's buffer; a null buffer is left alone.
 #include <cmath>
@@ -12,28 +12,17 @@ namespace kestrune {
 namespace {
 
 constexpr int32_t kNumOutputPins = 2;
-constexpr const char* kParamNames[LoopEffect::kNumParams] = {"Feedback", "Loop Mix", "Dry Mix"};
-constexpr char kParamLabel[] = "%";
 constexpr char kEffectName[] = "KestruneVST vTavix";
 constexpr char kVendorName[] = "Kestrune Lab";
 constexpr char kProductName[] = "KestruneVST Tavix Version";
 constexpr int32_t kVendorVersion = 1;
 constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent"};
 
-bool isParameter(int32_t index) { return index >= 0 && index < LoopEffect::kNumParams; }
-
 bool isProgram(int32_t index) { return index >= 0 && index < LoopEffect::kNumPrograms; }
 
 // Program `index` of the bank, or null when there is no bank or no such program.
 LoopProgram* programAt(LoopProgram* bank, int32_t index) {
     return bank != nullptr && isProgram(index) ? &bank[index] : nullptr;
-}
-
-// The field of a program that holds parameter `index` (0, 1 or 2).
-float& programValue(LoopProgram& program, int32_t index) {
-    static constexpr float LoopProgram::*kFields[LoopEffect::kNumParams] = {
-        &LoopProgram::feedback, &LoopProgram::loopMix, &LoopProgram::dryMix};
-    return program.*kFields[index];
 }
 
 // Copies `source` and its terminator; answers whether there was a buffer to copy into.
@@ -60,26 +49,18 @@ void storeName(LoopProgram& program, const char* text) {
 // A NaN or infinite value, from a host glitch, would poison the loop for ever through Feedback and
 // the host's mix through the outputs: it is ignored, and the parameter keeps its value.
 void LoopEffect::setParameter(int32_t index, float value) {
-    if (!isParameter(index) || !std::isfinite(value)) {
+    if (!isLoopParameter(index) || !std::isfinite(value)) {
         return;
     }
+    float LoopGains::*const gain = kLoopParameters[index].gain;
     if (LoopProgram* program = programAt(programs.get(), curProgram)) {
-        programValue(*program, index) = value;
+        program->gains.*gain = value;
     }
-    switch (index) {
-    case 0: feedback = value; break;
-    case 1: loopMix = value; break;
-    default: dryMix = value; break;
-    }
+    engine.setGain(gain, value);
 }
 
 float LoopEffect::getParameter(int32_t index) {
-    switch (index) {
-    case 0: return feedback;
-    case 1: return loopMix;
-    case 2: return dryMix;
-    default: return 0.0f;
-    }
+    return isLoopParameter(index) ? engine.gains().*kLoopParameters[index].gain : 0.0f;
 }
 
 void LoopEffect::setProgramName(char* text) {
@@ -95,8 +76,8 @@ void LoopEffect::getProgramName(char* text) {
 }
 
 void LoopEffect::getParamLabel(int32_t index, char* text) {
-    if (isParameter(index)) {
-        copyText(text, kParamLabel);
+    if (isLoopParameter(index)) {
+        copyText(text, kLoopParameters[index].label);
     }
 }
 
@@ -104,14 +85,14 @@ void LoopEffect::getParamDisplay(int32_t index, char* text) {
     if (!copyText(text, "")) {
         return;
     }
-    if (isParameter(index)) {
+    if (isLoopParameter(index)) {
         formatFloat(LoopEffect::getParameter(index), text);
     }
 }
 
 void LoopEffect::getParamName(int32_t index, char* text) {
-    if (isParameter(index)) {
-        copyText(text, kParamNames[index]);
+    if (isLoopParameter(index)) {
+        copyText(text, kLoopParameters[index].name);
     }
 }
 

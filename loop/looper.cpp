@@ -1,0 +1,71 @@
+// The looper's state: its start, its loop buffers, saving and restoring.
+#include "loop/looper.h"
+
+#include <algorithm>
+#include <new>
+
+namespace kestrune {
+
+Looper::Looper() { initLoopState(); }
+
+Looper::~Looper() = default;
+
+void Looper::initLoopState() {
+    state.recording = false;
+    state.reverse = false;
+    state.halfSpeed = false;
+    state.recordLevel = 0.0f;
+    state.position = 0;
+    state.marker = 0;
+    state.channels = 1;
+    std::unique_ptr<float[]> silent = allocateSlots(kInitialLength);
+    if (silent) {
+        std::fill_n(silent.get(), kInitialLength, 0.0f);
+    }
+    installLoop(std::move(silent), kInitialLength);
+}
+
+std::span<const float> Looper::loop() const {
+    if (!state.loopBuffer) {
+        return {};
+    }
+    return {state.loopBuffer.get(), static_cast<size_t>(state.loopLength)};
+}
+
+SavedLoop Looper::savedLoop() const {
+    return {loop(), state.channels, state.position, state.marker, state.reverse,
+            state.halfSpeed};
+}
+
+bool Looper::restoreLoop(const SavedLoop& saved) {
+    const auto length = static_cast<int64_t>(saved.slots.size());
+    const bool consistent = length >= 1 && length <= kLongestLoop &&
+                            (saved.channels == 1 || saved.channels == 2) &&
+                            saved.position >= 0 && saved.position < length && saved.marker >= 0;
+    if (!consistent) {
+        return false;
+    }
+    std::unique_ptr<float[]> slots = allocateSlots(static_cast<int32_t>(length));
+    if (!slots) {
+        return false;
+    }
+    std::copy(saved.slots.begin(), saved.slots.end(), slots.get());
+    installLoop(std::move(slots), static_cast<int32_t>(length));
+    state.channels = saved.channels;
+    state.position = saved.position;
+    state.marker = saved.marker;
+    state.reverse = saved.reverse;
+    state.halfSpeed = saved.halfSpeed;
+    return true;
+}
+
+std::unique_ptr<float[]> Looper::allocateSlots(int32_t count) {
+    return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<size_t>(count)]);
+}
+
+void Looper::installLoop(std::unique_ptr<float[]> slots, int32_t length) {
+    state.loopBuffer = std::move(slots);
+    state.loopLength = length;
+}
+
+}  // namespace kestrune

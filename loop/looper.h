@@ -1,0 +1,161 @@
+// Looper: the loop engine. One loop buffer that the input is overdubbed into with feedback and
+// that plays back under the dry signal, and the MIDI commands that reshape and steer it. It knows
+// no plug-in interface: a plug-in face sets its gains and its channel count, hands it blocks of
+// plain float arrays and MIDI messages as numbers, and saves and restores its loop.
+//
+// Threads: processBlock, processMidiMessage, setChannels and restoreLoop change the loop state
+// and must be called one after another, never at the same time (a plug-in calls them from its
+// audio thread). setGains and setGain may come from another thread: processBlock reads the three
+// gains once, at its start, so a change shows from the next block on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace kestrune {
+
+// The audio path's three working values, as a new loop effect plays with them.
+struct LoopGains {
+    float feedback = 0.95f;  // on a slot's old content whenever the audio path writes that slot
+    float loopMix = 1.0f;    // of the loop in the output
+    float dryMix = 0.0f;     // of the input in the output
+};
+
+// What a host's saved session keeps of a loop: all of its state but whether it is recording and
+// the record level, which stay as they are when the loop is restored.
+struct SavedLoop {
+    std::span<const float> slots;  // the loop: loopLength slots, all channels together
+    int32_t channels = 1;
+    int32_t position = 0;
+    int32_t marker = 0;
+    bool reverse = false;
+    bool halfSpeed = false;
+};
+
+class Looper {
+public:
+    static constexpr int32_t kSlotsPerSecond = 44100;
+    static constexpr int32_t kInitialLength = 4 * kSlotsPerSecond;
+    // Loop length, Double and Mirror keep a loop within this many slots per channel.
+    static constexpr int32_t kSizeLimitPerChannel = 8 * kSlotsPerSecond;
+    // Half speed stops stretching here, so that repeated stretches cannot exhaust the host's memory.
+    static constexpr int32_t kStretchLimitPerChannel = 4 * kSizeLimitPerChannel;
+    static constexpr int32_t kMaxChannels = 2;
+    // No command makes a longer loop, whatever the channel count was when it ran.
+    static constexpr int32_t kLongestLoop = kMaxChannels * kStretchLimitPerChannel;
+    static constexpr int32_t kNumOutputs = 2;
+
+    // A silent loop of kInitialLength slots, one channel, not recording, the default gains.
+    Looper();
+    ~Looper();
+    Looper(const Looper&) = delete;
+    Looper& operator=(const Looper&) = delete;
+
+    // False when memory for the initial loop could not be had; such a looper does nothing.
+    bool hasLoop() const { return state.loopBuffer != nullptr; }
+
+    void setGains(const LoopGains& gains) { working = gains; }
+    // One of the three gains, e.g. setGain(&LoopGains::dryMix, 0.5f); the others are not touched.
+    void setGain(float LoopGains::*gain, float value) { working.*gain = value; }
+    const LoopGains& gains() const { return working; }
+
+    // How many input channels the next blocks carry, and so how the slots are interleaved: 1 or 2.
+    // Any other count is ignored.
+    void setChannels(int32_t count) {
+        if (count == 1 || count == 2) {
+            state.channels = count;
+        }
+    }
+
+    // Plays and overdubs `frames` frames: reads channels() arrays from `inputs` and writes
+    // kNumOutputs arrays to `outputs` (with one channel, output 1 is a copy of output 0). Every
+    // array holds at least `frames` floats. Allocates nothing, locks nothing.
+    void processBlock(const float* const* inputs, float* const* outputs, int32_t frames);
+
+    // Runs the loop command of one MIDI message. `status` has its channel bits cleared (a
+    // multiple of 16); the data bytes come as signed 8-bit values, so bytes of 128..255 are
+    // negative and act as no value.
+    void processMidiMessage(int32_t status, int32_t data1, int32_t data2);
+
+    // The loop state. The span and SavedLoop views last until the next command or restore.
+    std::span<const float> loop() const;
+    int32_t loopLength() const { return state.loopLength; }
+    int32_t position() const { return state.position; }
+    int32_t marker() const { return state.marker; }
+    int32_t channels() const { return state.channels; }
+    float recordLevel() const { return state.recordLevel; }
+    bool recording() const { return state.recording; }
+    bool reverse() const { return state.reverse; }
+    bool halfSpeed() const { return state.halfSpeed; }
+
+    // The loop as a session saves it.
+    SavedLoop savedLoop() const;
+    // Installs a loop restored from a session: a copy of its slots and its fields. `saved.slots`
+    // may view this looper's own loop. Refused (answering false, changing nothing) when the
+    // loop is empty or longer than kLongestLoop, `channels` is not 1 or 2, `position` lies outside
+    // the loop or `marker` is negative, or when memory for the copy cannot be had. A marker at or
+    // beyond the end is accepted: Fold and Half speed leave such markers, and Recall marker
+    // brings them inside. Any sample value is taken as it is, bit for bit.
+    bool restoreLoop(const SavedLoop& saved);
+
+    // For tests and benchmarks only: the record level otherwise reaches a value only by ramping
+    // through the audio path.
+    void setRecordLevel(float level) { state.recordLevel = level; }
+
+private:
+    // The loop state. What the audio path relies on, and every command keeps: loopBuffer holds
+    // exactly loopLength slots, loopLength is at least 1, position lies in 0..loopLength-1 and
+    // channels is 1 or 2.
+    struct State {
+        std::unique_ptr<float[]> loopBuffer;
+        float recordLevel = 0.0f;
+        int32_t position = 0;
+        int32_t marker = 0;
+        int32_t loopLength = 0;
+        bool recording = false;
+        bool reverse = false;
+        bool halfSpeed = false;
+        int32_t channels = 1;
+    };
+
+    void initLoopState();
+
+    // The MIDI commands (looper_commands.cpp). A command that needs a new buffer and cannot get
+    // one changes nothing.
+    void runNoteCommand(int32_t note);
+    void clearLoop();
+    void toggleReverse();
+    void toggleHalfSpeed();
+    bool stretchLoop();
+    bool halveLoop();
+    void toggleRecording();
+    void recallMarker();
+    void setMarker();
+    void foldLoop();
+    void doubleLoop();
+    void mirrorLoop();
+    void growTwice(void (*fill)(const float* old, int32_t length, float* grown));
+    void addReverse();
+    void sustain(int32_t value);
+    void changeLoopLength(int32_t value);
+
+    // Every loop buffer comes from allocateSlots (uninitialised; null when memory runs out) and
+    // goes into place through installLoop, which releases the buffer it replaces: these two are
+    // the only places that allocate or free a loop. An edition that must do neither on its audio
+    // thread is meant to change only them: allocateSlots takes a buffer from a store that another
+    // thread fills beforehand (buffers of kLongestLoop slots serve every command), and the
+    // replaced buffer goes back to that store instead of being freed (a unique_ptr whose deleter
+    // returns it), for that thread to free or reuse. The commands stay as they are: when the
+    // store has nothing to give, the command changes nothing, as it does when memory runs out.
+    static std::unique_ptr<float[]> allocateSlots(int32_t count);
+    void installLoop(std::unique_ptr<float[]> slots, int32_t length);
+    // A new buffer of `length` slots, filled by `fill(old, slots)` and installed (the commands).
+    template <typename Fill>
+    bool reshapeLoop(int32_t length, Fill fill);
+
+    LoopGains working;
+    State state;
+};
+
+}  // namespace kestrune
