@@ -30,5 +30,10 @@ started=$SECONDS
 echo "=== Ardour 7"
 bash tests/ardour/run.sh build
 timings+=("ardour: $((SECONDS - started)) s")
+# The LV2 edition in Ardour: a phrase recorded, the session saved, reopened and its loop heard.
+started=$SECONDS
+echo "=== Ardour 7, LV2"
+bash tests/ardour/run_lv2.sh build
+timings+=("ardour, LV2: $((SECONDS - started)) s")
 printf '=== times\n'
 printf '  %s\n' "${timings[@]}"
