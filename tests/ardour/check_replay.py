@@ -11,7 +11,7 @@ import sys
 import numpy as np
 
 import phrase
-from check_render import GAIN_RANGE, MAX_RESIDUAL, SILENCE, compare, read_float_wav
+from check_render import GAIN_RANGE, MAX_RESIDUAL, SILENCE, compare, read_float_wav, report
 
 
 def burst_offset(output, burst):
@@ -51,10 +51,7 @@ def main():
     stray = np.max(np.abs(left[:phrase.LOOP_SAMPLES][~heard]))
     if stray > SILENCE:
         problems.append(f"sound outside the saved burst: peak {stray:.2e}")
-    for problem in problems:
-        print(f"{sys.argv[1]}: {problem}", file=sys.stderr)
-    if problems:
-        sys.exit(1)
+    report(sys.argv[1], problems)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@
 #include "host/midi/midi_message.h"
 #include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
+#include "tests/lv2/port_buffers.h"
 #include "tests/lv2/urid_map.h"
 
 namespace kestrune::lv2_test {
@@ -74,19 +75,18 @@ public:
             throw std::runtime_error("cannot instantiate " + uri);
         }
         channels = lilv_plugin_get_port_by_symbol(plugin, symbol("in_2").get()) ? 2 : 1;
-        controls = {0.95f, 1.0f, 0.0f};
         connect("midi_in", midi.get());
-        connect("feedback", &controls[0]);
-        connect("loop_mix", &controls[1]);
-        connect("dry_mix", &controls[2]);
+        connect("feedback", &buffers.controls[0]);
+        connect("loop_mix", &buffers.controls[1]);
+        connect("dry_mix", &buffers.controls[2]);
         if (channels == 2) {
-            connect("in_1", inputs[0].data());
-            connect("in_2", inputs[1].data());
+            connect("in_1", buffers.inputs[0].data());
+            connect("in_2", buffers.inputs[1].data());
         } else {
-            connect("in", inputs[0].data());
+            connect("in", buffers.inputs[0].data());
         }
-        connect("out_1", outputs[0].data());
-        connect("out_2", outputs[1].data());
+        connect("out_1", buffers.outputs[0].data());
+        connect("out_2", buffers.outputs[1].data());
         lilv_instance_activate(instance);
     }
     ~LilvLoop() {
@@ -100,7 +100,7 @@ public:
 
     int channelCount() const { return channels; }
     void setControls(float feedback, float loopMix, float dryMix) {
-        controls = {feedback, loopMix, dryMix};
+        buffers.controls = {feedback, loopMix, dryMix};
     }
 
     // Runs `frames` frames from frame `start` of the run: the messages due in this block go into
@@ -117,14 +117,14 @@ public:
         }
         for (uint32_t i = 0; i < frames; ++i) {
             for (int ch = 0; ch < channels; ++ch) {
-                inputs[ch][i] =
+                buffers.inputs[ch][i] =
                     input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)];
             }
         }
         lilv_instance_run(instance, frames);
         for (uint32_t i = 0; i < frames; ++i) {
-            output[2 * i] = outputs[0][i];
-            output[2 * i + 1] = outputs[1][i];
+            output[2 * i] = buffers.outputs[0][i];
+            output[2 * i + 1] = buffers.outputs[1][i];
         }
     }
 
@@ -182,9 +182,9 @@ private:
 
     float* control(const char* name) {
         const std::string wanted(name);
-        if (wanted == "feedback") return &controls[0];
-        if (wanted == "loop_mix") return &controls[1];
-        if (wanted == "dry_mix") return &controls[2];
+        if (wanted == "feedback") return &buffers.controls[0];
+        if (wanted == "loop_mix") return &buffers.controls[1];
+        if (wanted == "dry_mix") return &buffers.controls[2];
         return nullptr;
     }
     static const void* portValue(const char* name, void* self, uint32_t* size, uint32_t* type) {
@@ -208,11 +208,7 @@ private:
     MidiSequence midi;
     int channels = 1;
     bool active = true;
-    std::array<float, 3> controls{};
-    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock),
-                                             std::vector<float>(kMaxBlock)};
-    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock),
-                                              std::vector<float>(kMaxBlock)};
+    PortBuffers buffers{kMaxBlock};
 };
 
 }  // namespace kestrune::lv2_test

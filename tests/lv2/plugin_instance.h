@@ -14,6 +14,7 @@
 
 #include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
+#include "tests/lv2/port_buffers.h"
 #include "tests/lv2/urid_map.h"
 
 extern "C" const LV2_Descriptor* lv2_descriptor(uint32_t index);
@@ -45,16 +46,16 @@ public:
         if (handle == nullptr) {
             throw std::runtime_error("cannot instantiate " + uri);
         }
-        controls = {0.95f, 1.0f, 0.0f};
         for (uint32_t port = kFeedback; port <= kDryMix; ++port) {
-            descriptor.connect_port(handle, port, &controls[port - kFeedback]);
+            descriptor.connect_port(handle, port, &buffers.controls[port - kFeedback]);
         }
         for (int ch = 0; ch < channels; ++ch) {
-            descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch), inputs[ch].data());
+            descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch),
+                                    buffers.inputs[ch].data());
         }
         for (uint32_t out = 0; out < 2; ++out) {
             descriptor.connect_port(handle, 4 + static_cast<uint32_t>(channels) + out,
-                                    outputs[out].data());
+                                    buffers.outputs[out].data());
         }
         descriptor.activate(handle);
     }
@@ -67,7 +68,7 @@ public:
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
 
-    void setControl(uint32_t port, float value) { controls[port - kFeedback] = value; }
+    void setControl(uint32_t port, float value) { buffers.controls[port - kFeedback] = value; }
     void connectMidi(MidiSequence* sequence) {
         descriptor.connect_port(handle, 0, sequence ? sequence->get() : nullptr);
     }
@@ -86,15 +87,15 @@ public:
     std::vector<float> run(uint32_t frames, Input input) {
         for (int ch = 0; ch < channels; ++ch) {
             for (uint32_t i = 0; i < frames; ++i) {
-                inputs[ch][i] = input(ch, i);
+                buffers.inputs[ch][i] = input(ch, i);
             }
         }
         descriptor.run(handle, frames);
         std::vector<float> heard;
         heard.reserve(2 * frames);
         for (uint32_t i = 0; i < frames; ++i) {
-            heard.push_back(outputs[0][i]);
-            heard.push_back(outputs[1][i]);
+            heard.push_back(buffers.outputs[0][i]);
+            heard.push_back(buffers.outputs[1][i]);
         }
         return heard;
     }
@@ -112,11 +113,7 @@ private:
     std::vector<const LV2_Feature*> featureList;
     LV2_Handle handle = nullptr;
     bool active = true;
-    std::array<float, 3> controls{};
-    std::array<std::vector<float>, 2> inputs{std::vector<float>(kMaxBlock),
-                                             std::vector<float>(kMaxBlock)};
-    std::array<std::vector<float>, 2> outputs{std::vector<float>(kMaxBlock),
-                                              std::vector<float>(kMaxBlock)};
+    PortBuffers buffers{kMaxBlock};
 };
 
 }  // namespace kestrune::lv2_test
