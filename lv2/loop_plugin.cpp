@@ -38,7 +38,10 @@ LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* c
 
 void LoopPlugin::connectPort(uint32_t port, void* data) {
     switch (port) {
-    case kMidiInPort: midiIn = static_cast<const LV2_Atom_Sequence*>(data); return;
+    // Without URIs the plug-in cannot tell MIDI events from others: it takes none.
+    case kMidiInPort:
+        midiIn = mapped ? static_cast<const LV2_Atom_Sequence*>(data) : nullptr;
+        return;
     case kFeedbackPort: feedback = static_cast<const float*>(data); return;
     case kLoopMixPort: loopMix = static_cast<const float*>(data); return;
     case kDryMixPort: dryMix = static_cast<const float*>(data); return;
@@ -47,25 +50,22 @@ void LoopPlugin::connectPort(uint32_t port, void* data) {
     const uint32_t audio = port - kFirstAudioPort;
     const auto inputCount = static_cast<uint32_t>(channelCount);
     if (port >= kFirstAudioPort && audio < inputCount) {
+        // The mono edition's one input is the looper's input 1 as well, which it does not read.
         inputs[audio] = static_cast<const float*>(data);
+        if (inputCount == 1) {
+            inputs[1] = inputs[0];
+        }
     } else if (port >= kFirstAudioPort && audio - inputCount < outputs.size()) {
         outputs[audio - inputCount] = static_cast<float*>(data);
     }
 }
 
 // A value that is not finite, from a host glitch, would poison the loop for ever through
-// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it. The ports are
-// compared bit for bit with what the last block saw, so that a block with the same settings
+// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it. run() calls this only
+// when a port holds other bits than at the last block, so that a block with the same settings
 // costs three comparisons.
 void LoopPlugin::takeGains() {
-    const uint32_t feedbackBits = bitsOf(feedback);
-    const uint32_t loopMixBits = bitsOf(loopMix);
-    const uint32_t dryMixBits = bitsOf(dryMix);
-    if (feedbackBits == lastPortBits[0] && loopMixBits == lastPortBits[1] &&
-        dryMixBits == lastPortBits[2]) {
-        return;
-    }
-    lastPortBits = {feedbackBits, loopMixBits, dryMixBits};
+    lastPortBits = {bitsOf(feedback), bitsOf(loopMix), bitsOf(dryMix)};
     LoopGains gains = looper.gains();
     const auto take = [](const float* port, float& gain) {
         if (port != nullptr && std::isfinite(*port)) {
@@ -80,14 +80,23 @@ void LoopPlugin::takeGains() {
 
 void LoopPlugin::run(uint32_t sampleCount) {
     loopSnapshot.serve(looper);
-    if (inputs[0] == nullptr || inputs[channelCount - 1] == nullptr || outputs[0] == nullptr ||
+    if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
         outputs[1] == nullptr) {
         return;
     }
-    takeGains();
+    if (bitsOf(feedback) != lastPortBits[0] || bitsOf(loopMix) != lastPortBits[1] ||
+        bitsOf(dryMix) != lastPortBits[2]) {
+        takeGains();
+    }
     const auto frames =
         static_cast<int32_t>(std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
-    if (midiIn == nullptr || !mapped || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body)) {
+    const bool noEvents = midiIn == nullptr || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body);
+    if (noEvents && !secondInputUnderFirstOutput()) {
+        // The common block, straight through: no event to split it at.
+        looper.processBlock(inputs.data(), outputs.data(), frames);
+        return;
+    }
+    if (noEvents) {
         play(0, frames);
         return;
     }
@@ -120,11 +129,11 @@ void LoopPlugin::play(int32_t from, int32_t to) {
     if (to <= from) {
         return;
     }
-    if (channelCount == 2 && outputs[0] == inputs[1]) {
+    if (secondInputUnderFirstOutput()) {
         playSecondInputCopied(from, to);
         return;
     }
-    const std::array<const float*, 2> in{inputs[0] + from, inputs[channelCount - 1] + from};
+    const std::array<const float*, 2> in{inputs[0] + from, inputs[1] + from};
     const std::array<float*, 2> out{outputs[0] + from, outputs[1] + from};
     looper.processBlock(in.data(), out.data(), to - from);
 }

@@ -76,6 +76,9 @@ private:
     void playSplitAtEvents(int32_t frames);
     void play(int32_t from, int32_t to);
     void playSecondInputCopied(int32_t from, int32_t to);
+    bool secondInputUnderFirstOutput() const {
+        return channelCount == 2 && outputs[0] == inputs[1];
+    }
     void runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd);
 
     int32_t channelCount;
