@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz flavour and fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (60 by default)
-# on the effect, and a third of that on each of the host's readers (cue sheets, MIDI files).
+# on the effect, half of that on its LV2 edition, and a third on each of the host's readers (cue
+# sheets, MIDI files).
 # Fails on any finding; the input that caused it is kept in build-fuzz/findings/. New inputs found
 # on the way go to build-fuzz/corpus/TARGET, which later runs start from as well.
 set -euo pipefail
@@ -22,5 +23,6 @@ fuzz() {
 }
 
 fuzz loop_effect_fuzz fuzz/corpus/loop_effect "$seconds"
+fuzz lv2_loop_fuzz fuzz/corpus/lv2_loop $((seconds / 2))
 fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet $((seconds / 3))
 fuzz midi_file_fuzz fuzz/corpus/midi_file $((seconds / 3))
