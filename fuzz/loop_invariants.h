@@ -3,9 +3,19 @@
 #pragma once
 
 #include "frame/vst2.h"
+#include "loop/looper.h"
 
 namespace kestrune {
 
+// The effect behind the record, its looper checked and its loop one heap block of exactly
+// loopLength slots.
 void checkLoopInvariants(AEffect* record, const char* action);
+
+// What every edition's looper keeps: a consistent loop within its cap, the record level on its
+// ramp, finite gains.
+void checkLooperInvariants(const Looper& looper, const char* action);
+
+// Reports a broken invariant with the looper's state and aborts.
+[[noreturn]] void failLooperCheck(const char* action, const char* broken, const Looper& looper);
 
 }  // namespace kestrune

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz flavour and fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (60 by default)
-# on the effect, and as long on each of the host's readers (cue sheets, MIDI files).
+# on the effect, half of that on its LV2 edition, and as long as the effect on each of the host's
+# readers (cue sheets, MIDI files).
 # Fails on any finding; the input that caused it is kept in build-fuzz/findings/. New inputs found
 # on the way go to build-fuzz/corpus/TARGET, which later runs start from as well.
 set -euo pipefail
@@ -20,5 +21,6 @@ fuzz() {
 }
 
 fuzz loop_effect_fuzz fuzz/corpus/loop_effect "$seconds"
+fuzz lv2_loop_fuzz fuzz/corpus/lv2_loop $((seconds / 2))
 fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet "$seconds"
 fuzz midi_file_fuzz fuzz/corpus/midi_file "$seconds"
