@@ -4,7 +4,8 @@
 Times are CPU times of the measuring thread, which other load on a shared machine disturbs less.
 
 Reads Google Benchmark JSON files. A benchmark named ".../engine/..." is paired with the one named
-".../reference/..." (direction and command words mapped as the pairing table says).
+".../reference/..." (direction and command words mapped as the pairing table says), and
+"lv2/run/..." (the LV2 edition) with "lv2/vst2/..." (the VST 2 plug-in on the same work).
 """
 import json
 import sys
@@ -23,6 +24,8 @@ def load(paths):
 
 
 def figure(entry, counter):
+    if isinstance(counter, tuple):
+        return entry[counter[0]]
     if counter:
         return entry[counter] * 1e9 if entry[counter] < 1e-3 else entry[counter]
     return entry["cpu_time"]
@@ -39,6 +42,9 @@ def rows(results):
             # the figure is reported, with no goal.
             goal = None if block == "32" else (1.3 if caller == "flushing" else 2.0)
             yield name, reference, "ns_per_channel_frame", "ns/ch-frame", goal
+        elif parts[0] == "lv2" and parts[1] == "run":
+            # Both figures in one entry: the LV2 edition's and the VST 2 plug-in's.
+            yield name, name, ("lv2_ns_per_channel_frame", "vst2_ns_per_channel_frame"), "ns/ch-frame", 1.05
         elif parts[0] == "subnormal" and parts[1] == "loop":
             yield name, "subnormal/reference", None, entry["time_unit"], 1.1
         elif parts[0] == "command" and parts[1] != "memcpy":
@@ -69,14 +75,15 @@ def main(paths):
             continue
         if reference not in results:
             continue
-        base = figure(results[reference], counter)
+        base = (results[reference][counter[1]] if isinstance(counter, tuple)
+                else figure(results[reference], counter))
         ratio = value / base
         if goal is None:
             print(f"| {name:44} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {'-':>5} | {'-':3} |")
             continue
         met = ratio <= goal
         missed += 0 if met else 1
-        print(f"| {name:44} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {goal:5.1f} | {'yes' if met else 'NO':3} |")
+        print(f"| {name:44} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {goal:5.2f} | {'yes' if met else 'NO':3} |")
     for name, entry in results.items():
         if "subnormals_left" in entry and entry["subnormals_left"] != 0:
             print(f"{name}: {entry['subnormals_left']:.0f} subnormal values left")

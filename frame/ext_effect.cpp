@@ -18,7 +18,7 @@ intptr_t ExtEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, vo
     case effGetProgramNameIndexed:
         return getProgramNameIndexed(static_cast<int32_t>(value), index, text);
     case effCopyProgram: return copyProgram(index);
-    case effConnectInput: connectInput(index, value != 0); return 1;
+    case effConnectInput: return connectInput(index, value != 0) ? 1 : 0;
     case effConnectOutput: connectOutput(index, value != 0); return 1;
     case effGetInputProperties: return getInputProperties(index, pin);
     case effGetOutputProperties: return getOutputProperties(index, pin);
@@ -124,7 +124,7 @@ AEffect* ExtEffect::hostGetNextPlug(int32_t) {
     return reinterpret_cast<AEffect*>(callHost(audioMasterGetNextPlug, 0, 0, nullptr, 0.0f, 0));
 }
 
-void ExtEffect::connectInput(int32_t, bool) {}
+bool ExtEffect::connectInput(int32_t, bool) { return true; }
 void ExtEffect::connectOutput(int32_t, bool) {}
 bool ExtEffect::getInputProperties(int32_t, VstPinProperties*) { return false; }
 bool ExtEffect::getOutputProperties(int32_t, VstPinProperties*) { return false; }

@@ -35,7 +35,8 @@ public:
     virtual int32_t hostGetOutputLatency();
     virtual AEffect* hostGetPreviousPlug(int32_t input);
     virtual AEffect* hostGetNextPlug(int32_t output);
-    virtual void connectInput(int32_t index, bool connected);
+    // Whether the effect takes the input: the dispatcher's answer to effConnectInput (1 or 0).
+    virtual bool connectInput(int32_t index, bool connected);
     virtual void connectOutput(int32_t index, bool connected);
     virtual bool getInputProperties(int32_t index, VstPinProperties* properties);
     virtual bool getOutputProperties(int32_t index, VstPinProperties* properties);

@@ -15,14 +15,6 @@ namespace {
 constexpr float kLowestLevel = -0.0051f;
 constexpr float kHighestLevel = 1.0051f;
 
-[[noreturn]] void fail(const char* action, const char* broken, const Looper& looper) {
-    std::fprintf(stderr,
-                 "after %s: %s (loopLength %d, position %d, channels %d, recordLevel %g)\n",
-                 action, broken, looper.loopLength(), looper.position(), looper.channels(),
-                 static_cast<double>(looper.recordLevel()));
-    std::abort();
-}
-
 // The buffer must be one live block of exactly loopLength slots.
 bool bufferHoldsLoop(const Looper& looper) {
     return liveArrayBlockSize(looper.loop().data()) ==
@@ -39,6 +31,31 @@ bool consistent(const Looper& looper) {
 
 }  // namespace
 
+void failLooperCheck(const char* action, const char* broken, const Looper& looper) {
+    std::fprintf(stderr,
+                 "after %s: %s (loopLength %d, position %d, channels %d, recordLevel %g)\n",
+                 action, broken, looper.loopLength(), looper.position(), looper.channels(),
+                 static_cast<double>(looper.recordLevel()));
+    std::abort();
+}
+
+void checkLooperInvariants(const Looper& looper, const char* action) {
+    if (!consistent(looper)) {
+        failLooperCheck(action, "loop state broken", looper);
+    }
+    if (looper.loopLength() > Looper::kLongestLoop) {
+        failLooperCheck(action, "loop grew past its cap", looper);
+    }
+    if (!(looper.recordLevel() >= kLowestLevel && looper.recordLevel() <= kHighestLevel)) {
+        failLooperCheck(action, "record level left its ramp", looper);
+    }
+    const LoopGains& gains = looper.gains();
+    if (!std::isfinite(gains.feedback) || !std::isfinite(gains.loopMix) ||
+        !std::isfinite(gains.dryMix)) {
+        failLooperCheck(action, "a working parameter is not finite", looper);
+    }
+}
+
 const Looper& looperOf(AEffect* record, const char* action) {
     auto* effect = dynamic_cast<LoopEffect*>(static_cast<EffectBase*>(record->object));
     if (effect == nullptr) {
@@ -50,22 +67,9 @@ const Looper& looperOf(AEffect* record, const char* action) {
 
 void checkLoopInvariants(AEffect* record, const char* action) {
     const Looper& looper = looperOf(record, action);
-    if (!consistent(looper)) {
-        fail(action, "loop state broken", looper);
-    }
+    checkLooperInvariants(looper, action);
     if (!bufferHoldsLoop(looper)) {
-        fail(action, "loop buffer does not hold loopLength slots", looper);
-    }
-    if (looper.loopLength() > Looper::kLongestLoop) {
-        fail(action, "loop grew past its cap", looper);
-    }
-    if (!(looper.recordLevel() >= kLowestLevel && looper.recordLevel() <= kHighestLevel)) {
-        fail(action, "record level left its ramp", looper);
-    }
-    const LoopGains& gains = looper.gains();
-    if (!std::isfinite(gains.feedback) || !std::isfinite(gains.loopMix) ||
-        !std::isfinite(gains.dryMix)) {
-        fail(action, "a working parameter is not finite", looper);
+        failLooperCheck(action, "loop buffer does not hold loopLength slots", looper);
     }
 }
 

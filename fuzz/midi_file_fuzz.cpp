@@ -1,14 +1,10 @@
-// Fuzz target: any bytes as a MIDI file. Loading it either answers messages that the render can
-// place, or throws the host's error naming the file; anything else (another exception, a crash,
-// a hang) is a finding.
-#include <unistd.h>
-
+// Fuzz target: any bytes as a MIDI file. Reading it either answers messages in time order that the
+// render can place, or throws the host's error naming the file; anything else (another exception,
+// a crash, a hang) is a finding. The bytes are read from memory, as the file's would be once read.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 #include <string_view>
 
 #include "fuzz/timeline_checks.h"
@@ -19,29 +15,27 @@ namespace kestrune {
 
 namespace {
 
-// One scratch file per fuzzing process, rewritten for every input.
-const std::string& scratchPath() {
-    static const std::string path = "/tmp/kestrune-midi-fuzz-" + std::to_string(getpid()) + ".mid";
-    return path;
-}
+constexpr std::string_view kSource = "fuzz.mid";
 
-void writeScratch(const uint8_t* data, size_t size) {
-    std::ofstream file(scratchPath(), std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!file) {
-        std::fprintf(stderr, "cannot write %s\n", scratchPath().c_str());
-        std::abort();
+void checkTimeOrder(const std::vector<TimedMessage>& messages) {
+    for (size_t i = 1; i < messages.size(); ++i) {
+        if (messages[i].seconds < messages[i - 1].seconds) {
+            std::fprintf(stderr, "message %zu comes before the one ahead of it\n", i);
+            std::abort();
+        }
     }
 }
 
 }  // namespace
 
 int fuzzMidiFile(const uint8_t* data, size_t size) {
-    writeScratch(data, size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     try {
-        checkTimedMessages(readMidiFile(scratchPath()), scratchPath().c_str());
+        const std::vector<TimedMessage> messages = readMidiBytes(bytes, std::string(kSource));
+        checkTimedMessages(messages, kSource.data());
+        checkTimeOrder(messages);
     } catch (const HostError& error) {
-        if (std::string_view(error.what()).substr(0, scratchPath().size()) != scratchPath()) {
+        if (std::string_view(error.what()).substr(0, kSource.size() + 1) != "fuzz.mid:") {
             std::fprintf(stderr, "the error does not name the MIDI file: %s\n", error.what());
             std::abort();
         }

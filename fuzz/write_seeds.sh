@@ -49,3 +49,25 @@ seed reverse_in_place "06 01 01 08 01 64 08 03 64 03 0010 04 02 0300 74 02 0400 
   03 0010 06 02 0300 74 02 0400 74 04 0010 00 00 00"
 seed odd_lengths "06 01 01 08 0b 01 08 06 64 08 06 64 08 02 64 08 06 64 $stereo_block 08 05 64 \
   08 02 64 08 02 64 08 04 64 $stereo_block"
+
+# The LV2 edition's seeds (fuzz/corpus/lv2_loop), in the byte format of fuzz/lv2_actions.h: the
+# edition byte (00 mono, 01 stereo), then actions. A run is 00, frames (uint16), each input's
+# signal as above, the event count, and each event: frame + 256 (uint16), kind (01 MIDI), size,
+# bytes; a first byte of 01 makes a loop command of the byte after it (00 clear, 01 reverse,
+# 02 half speed, 03 record, 04 recall marker, 05 set marker, 06 fold, 07 double, 08 mirror,
+# 09 add reverse, 0a sustain, 0b loop length) with the third byte as its value.
+out=corpus/lv2_loop
+mkdir -p "$out"
+at0="0001"; at100="6401"; at500="f402"; past="0030"; before="0000"
+lv2_noise="00 0004 02 0100 74"
+lv2_stereo_noise="00 0004 02 0100 74 02 0200 74"
+record_length="02 $at0 01 03 010b01 $at100 01 03 010364"
+seed lv2_record_and_play "00 $lv2_noise $record_length $lv2_noise 00 $lv2_noise 01 $at500 01 03 010364 \
+  $lv2_noise 00 $lv2_noise 00"
+seed lv2_stereo_reshapes "01 $lv2_stereo_noise $record_length $lv2_stereo_noise 02 $at0 01 03 010264 \
+  $at100 01 03 010664 $lv2_stereo_noise 03 $at0 01 03 010764 $at0 01 03 010864 $at500 01 03 010964 \
+  05 $lv2_stereo_noise 00"
+seed lv2_events_anywhere "00 $lv2_noise 05 $past 01 03 010364 $before 01 03 010164 $at500 00 04 01020304 \
+  $at100 01 02 b040 $at0 01 00 $lv2_noise 01"
+seed lv2_controls_and_state "00 01 00 04 01 01 07 01 02 f0 0000c07f $lv2_noise $record_length \
+  $lv2_noise 00 02 00 02 01 1000 55 02 02 02 ffffff7f 03 04 $lv2_noise 01 $at0 01 03 010364 04"

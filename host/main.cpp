@@ -1,13 +1,15 @@
 // kestrune: a command-line host for VST 2 plug-ins (KestruneVSTi by default).
-// Subcommands: info, render, demo, live. A user's mistake is one message on stderr and exit
-// status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
+// Subcommands: info, list, render, demo, live, help. A user's mistake is one message on stderr and
+// exit status 2; a fault of ours is an internal error, exit status 70 (see cli/exit_status.h).
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
+#include "host/cli/command_line.h"
 #include "host/cli/demo_command.h"
 #include "host/cli/exit_status.h"
 #include "host/cli/info_command.h"
+#include "host/cli/list_command.h"
 #include "host/cli/live_command.h"
 #include "host/cli/render_command.h"
 
@@ -15,32 +17,32 @@ namespace kestrune {
 
 int runKestrune(int argc, char** argv) {
     CLI::App app("kestrune: renders audio through VST 2 plug-ins, KestruneVSTi by default");
-    app.require_subcommand(1);
     InfoOptions info;
     RenderOptions render;
     DemoOptions demo;
     LiveOptions live;
+    ListOptions list;
     const CLI::App* infoCommand = addInfoCommand(app, info);
     const CLI::App* renderCommand = addRenderCommand(app, render);
-    addDemoCommand(app, demo);
+    const CLI::App* demoCommand = addDemoCommand(app, demo);
     const CLI::App* liveCommand = addLiveCommand(app, live);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "kestrune: " << error.what() << " (kestrune --help lists the options)\n";
-        return kUserMistake;
+    const CLI::App* listCommand = addListCommand(app, list);
+    const CommandLine line =
+        parseCommandLine(app, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (line.command == nullptr) {
+        return line.status;
     }
     return runCommand(
         [&] {
-            if (infoCommand->parsed()) {
+            if (line.command == infoCommand) {
                 runInfo(info);
-            } else if (renderCommand->parsed()) {
+            } else if (line.command == renderCommand) {
                 runRender(render);
-            } else if (liveCommand->parsed()) {
+            } else if (line.command == liveCommand) {
                 runLive(live);
-            } else {
+            } else if (line.command == listCommand) {
+                runList(list);
+            } else if (line.command == demoCommand) {
                 runDemo(demo);
             }
         },

@@ -36,10 +36,14 @@ void LoopEffect::setBlockSize(int32_t size) { blockSize = size; }
 
 void LoopEffect::resume() { hostWantMidi(1); }
 
-void LoopEffect::connectInput(int32_t index, bool connected) {
+// A host connects inputs while it sets the effect up, not while a block is processed: the
+// engine's channel count changes here, between blocks, like any loop command.
+bool LoopEffect::connectInput(int32_t index, bool connected) {
     if (index == 1) {
         secondInputConnected = connected;
+        engine.setChannels(connected ? 2 : 1);
     }
+    return index == 0 || index == 1;
 }
 
 void LoopEffect::process(float**, float**, int32_t) {}

@@ -53,7 +53,11 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void resume() override;
-    void connectInput(int32_t index, bool connected) override;
+    // Input 1 connected makes the loop stereo at once, so that a loop length set before the
+    // first block is already counted in stereo frames; disconnected, mono at once. Each block
+    // then decides from the inputs it is given, as before. Answers whether the effect has that
+    // input: 0 and 1, none past them.
+    bool connectInput(int32_t index, bool connected) override;
     int32_t processEvents(VstEvents* events) override;
 
 private:

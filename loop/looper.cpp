@@ -7,7 +7,24 @@
 
 namespace kestrune {
 
-Looper::Looper() { initLoopState(); }
+namespace {
+
+// The default store: every buffer from the heap, and back to it.
+class HeapSlots : public SlotStore {
+public:
+    float* take(int32_t count) override {
+        return new (std::nothrow) float[static_cast<size_t>(count)];
+    }
+    void giveBack(float* slots) override { delete[] slots; }
+};
+
+HeapSlots heapSlots;
+
+}  // namespace
+
+Looper::Looper() : Looper(heapSlots) {}
+
+Looper::Looper(SlotStore& slotStore) : store(&slotStore) { initLoopState(); }
 
 Looper::~Looper() = default;
 
@@ -19,7 +36,7 @@ void Looper::initLoopState() {
     state.position = 0;
     state.marker = 0;
     state.channels = 1;
-    std::unique_ptr<float[]> silent = allocateSlots(kInitialLength);
+    Slots silent = allocateSlots(kInitialLength);
     if (silent) {
         silence(silent.get(), kInitialLength);
     }
@@ -46,7 +63,7 @@ bool Looper::restoreLoop(const SavedLoop& saved) {
     if (!consistent) {
         return false;
     }
-    std::unique_ptr<float[]> slots = allocateSlots(static_cast<int32_t>(length));
+    Slots slots = allocateSlots(static_cast<int32_t>(length));
     if (!slots) {
         return false;
     }
@@ -60,15 +77,15 @@ bool Looper::restoreLoop(const SavedLoop& saved) {
     return true;
 }
 
-std::unique_ptr<float[]> Looper::allocateSlots(int32_t count) {
-    return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<size_t>(count)]);
+Looper::Slots Looper::allocateSlots(int32_t count) {
+    return Slots(store->take(count), GiveBack{store});
 }
 
 void Looper::silence(float* slots, int32_t count) {
     std::memset(slots, 0, static_cast<size_t>(count) * sizeof(float));
 }
 
-void Looper::installLoop(std::unique_ptr<float[]> slots, int32_t length) {
+void Looper::installLoop(Slots slots, int32_t length) {
     state.loopBuffer = std::move(slots);
     state.loopLength = length;
 }

@@ -33,6 +33,17 @@ struct SavedLoop {
     bool halfSpeed = false;
 };
 
+// Where a looper's loop buffers come from and go back to: the heap, unless the owner supplies a
+// store of buffers obtained before the audio starts (the LV2 edition does).
+class SlotStore {
+public:
+    virtual ~SlotStore() = default;
+    // A buffer of at least `count` slots, uninitialised, or null when none can be had.
+    virtual float* take(int32_t count) = 0;
+    // A buffer that take() handed out and the looper no longer uses.
+    virtual void giveBack(float* slots) = 0;
+};
+
 class Looper {
 public:
     static constexpr int32_t kSlotsPerSecond = 44100;
@@ -48,6 +59,8 @@ public:
 
     // A silent loop of kInitialLength slots, one channel, not recording, the default gains.
     Looper();
+    // The same, with every loop buffer taken from `store`, which must outlive the looper.
+    explicit Looper(SlotStore& store);
     ~Looper();
     Looper(const Looper&) = delete;
     Looper& operator=(const Looper&) = delete;
@@ -104,11 +117,18 @@ public:
     void setRecordLevel(float level) { state.recordLevel = level; }
 
 private:
+    // A loop buffer, given back to the store it came from when it is released.
+    struct GiveBack {
+        SlotStore* store;
+        void operator()(float* slots) const { store->giveBack(slots); }
+    };
+    using Slots = std::unique_ptr<float[], GiveBack>;
+
     // The loop state. What the audio path relies on, and every command keeps: loopBuffer holds
     // exactly loopLength slots, loopLength is at least 1, position lies in 0..loopLength-1 and
     // channels is 1 or 2.
     struct State {
-        std::unique_ptr<float[]> loopBuffer;
+        Slots loopBuffer;
         float recordLevel = 0.0f;
         int32_t position = 0;
         int32_t marker = 0;
@@ -140,16 +160,14 @@ private:
     void sustain(int32_t value);
     void changeLoopLength(int32_t value);
 
-    // Every loop buffer comes from allocateSlots (uninitialised; null when memory runs out) and
-    // goes into place through installLoop, which releases the buffer it replaces: these two are
-    // the only places that allocate or free a loop. An edition that must do neither on its audio
-    // thread is meant to change only them: allocateSlots takes a buffer from a store that another
-    // thread fills beforehand (buffers of kLongestLoop slots serve every command), and the
-    // replaced buffer goes back to that store instead of being freed (a unique_ptr whose deleter
-    // returns it), for that thread to free or reuse. The commands stay as they are: when the
-    // store has nothing to give, the command changes nothing, as it does when memory runs out.
-    static std::unique_ptr<float[]> allocateSlots(int32_t count);
-    void installLoop(std::unique_ptr<float[]> slots, int32_t length);
+    // Every loop buffer comes from allocateSlots (uninitialised; null when the store has none)
+    // and goes into place through installLoop, which gives back the buffer it replaces: these two
+    // are the only places that take or release a loop. With the heap as its store a looper
+    // allocates and frees; with a store of buffers made beforehand (two of the longest loop serve
+    // every command) it does neither. When the store has nothing to give, the command changes
+    // nothing, as it does when memory runs out.
+    Slots allocateSlots(int32_t count);
+    void installLoop(Slots slots, int32_t length);
     // Sets `count` slots to 0.0 (all bits clear) in one memset, which no instrumented build
     // turns back into a loop of single stores.
     static void silence(float* slots, int32_t count);
@@ -157,6 +175,7 @@ private:
     template <typename Fill>
     bool reshapeLoop(int32_t length, Fill fill);
 
+    SlotStore* store;
     LoopGains working;
     State state;
 };

@@ -159,7 +159,7 @@ void Looper::toggleHalfSpeed() {
 // had.
 template <typename Fill>
 bool Looper::reshapeLoop(int32_t length, Fill fill) {
-    std::unique_ptr<float[]> reshaped = allocateSlots(length);
+    Slots reshaped = allocateSlots(length);
     if (!reshaped) {
         return false;
     }

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # Builds the fuzz flavours and fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (60 by
-# default) on the effect, and a third of that on each of the host's readers (cue sheets, MIDI
-# files). The machine's two cores both fuzz: the effect's target runs twice at once on one corpus,
-# built with AddressSanitizer and UndefinedBehaviorSanitizer (fuzz) and with
-# UndefinedBehaviorSanitizer alone (fuzz-ub), which runs several times as many inputs a second;
-# then the two readers run side by side. Fails on any finding; the input that caused it is kept
-# in build-fuzz/findings/ (prefixed ub- from the fast build; build-fuzz's own target replays
-# either). New inputs found on the way go to build-fuzz/corpus/TARGET, which later runs start
-# from as well.
+# default) on the effect, as long on each of the host's readers (cue sheets, MIDI files) and half
+# of that on the effect's LV2 edition. The machine's two cores both fuzz: the effect's target runs
+# twice at once on one corpus, built with AddressSanitizer and UndefinedBehaviorSanitizer (fuzz)
+# and with UndefinedBehaviorSanitizer alone (fuzz-ub), which runs several times as many inputs a
+# second; then the two readers run side by side; then the LV2 edition. Fails on any finding; the
+# input that caused it is kept in build-fuzz/findings/ (prefixed ub- from the fast build;
+# build-fuzz's own target replays either). New inputs found on the way go to
+# build-fuzz/corpus/TARGET, which later runs start from as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/build.sh fuzz
 bash scripts/build.sh fuzz-ub
-# libsmf keeps the record of a file it fails to parse: a leak of the library's, not ours.
-export LSAN_OPTIONS="suppressions=$PWD/tests/host/third_party_leaks.supp:print_suppressions=0"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
@@ -56,6 +54,8 @@ finish() {
 start build-fuzz loop_effect_fuzz fuzz/corpus/loop_effect "$seconds" ""
 start build-fuzz-ub loop_effect_fuzz fuzz/corpus/loop_effect "$seconds" ub-
 finish
-start build-fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet $((seconds / 3)) ""
-start build-fuzz midi_file_fuzz fuzz/corpus/midi_file $((seconds / 3)) ""
+start build-fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet "$seconds" ""
+start build-fuzz midi_file_fuzz fuzz/corpus/midi_file "$seconds" ""
+finish
+start build-fuzz lv2_loop_fuzz fuzz/corpus/lv2_loop $((seconds / 2)) ""
 finish

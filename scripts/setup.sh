@@ -10,6 +10,7 @@ packages=(
   dpf-plugins-vst zynaddsubfx-vst
   clang libclang-rt-14-dev clang-format
   jackd2 libjack-jackd2-dev
+  lv2-dev sordi lilv-utils liblilv-dev jalv
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the effect for a minute and the host's readers for 20 s each; builds every flavour and
-# runs its tests: native (with the full MIDI soak of ten million messages), 32-bit Linux,
-# sanitizers, the 32-bit Windows DLL (built and inspected) and the 64-bit Windows DLL (tests under
-# Wine); then hosts the native plug-in in Ardour 7. Prints each stage's time. Each flavour is a
-# preset of CMakePresets.json, built by scripts/build.sh.
+# Fuzzes the effect and each of the host's readers for a minute and the effect's LV2 edition for
+# 30 s; builds every flavour and runs its tests: native (with the full MIDI soak of ten million
+# messages), 32-bit Linux, sanitizers, the 32-bit Windows DLL (built and inspected) and the 64-bit
+# Windows DLL (tests under Wine); then hosts the native plug-in and its LV2 edition in Ardour 7.
+# Prints each stage's time. Each flavour is a preset of CMakePresets.json, built by
+# scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -30,5 +31,10 @@ started=$SECONDS
 echo "=== Ardour 7"
 bash tests/ardour/run.sh build
 timings+=("ardour: $((SECONDS - started)) s")
+# The LV2 edition in Ardour: a phrase recorded, the session saved, reopened and its loop heard.
+started=$SECONDS
+echo "=== Ardour 7, LV2"
+bash tests/ardour/run_lv2.sh build
+timings+=("ardour, LV2: $((SECONDS - started)) s")
 printf '=== times\n'
 printf '  %s\n' "${timings[@]}"

@@ -1,8 +1,12 @@
 #include "host/audio/audio_file_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <sstream>
 #include <string>
 
+#include "host/audio/declared_length.h"
 #include "host/audio/interleaving.h"
 #include "host/common/host_error.h"
 
@@ -12,15 +16,34 @@ namespace {
 
 constexpr sf_count_t kChunkFrames = 16384;
 
+std::string secondsText(int64_t frames, int32_t rate) {
+    std::ostringstream text;
+    text.precision(4);
+    text << static_cast<double>(frames) / rate << " s";
+    return text.str();
+}
+
+// A file, or a FIFO or device that streams one (`-i <(command)`); not a folder.
+void checkIsReadable(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw HostError(path, "no such audio file");
+    }
+    if (std::filesystem::is_directory(status)) {
+        throw HostError(path, "not an audio file");
+    }
+}
+
 }  // namespace
 
 AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(file)) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw HostError(path, std::filesystem::exists(path, error) ? "not an audio file"
-                                                                     : "no such audio file");
+    if (path == "-") {
+        this->file.reset(sf_open_fd(STDIN_FILENO, SFM_READ, &info, SF_FALSE));
+    } else {
+        checkIsReadable(path);
+        this->file.reset(sf_open(path.c_str(), SFM_READ, &info));
     }
-    this->file.reset(sf_open(path.c_str(), SFM_READ, &info));
     if (!this->file) {
         throw HostError(path, std::string("not an audio file that can be read (") +
                                   sf_strerror(nullptr) + ")");
@@ -29,6 +52,8 @@ AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(fi
         throw HostError(path, "audio file without channels or sample rate");
     }
     interleaved.resize(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(info.channels));
+    // A stream (standard input, a FIFO) tells no length to compare with what it delivers.
+    headerFrames = info.seekable ? framesTheHeaderDeclares(this->file.get(), info) : 0;
 }
 
 bool AudioFileReader::exhausted() {
@@ -45,7 +70,20 @@ int64_t AudioFileReader::read(float* const* channels, int64_t count) {
         chunkPosition += frames;
         done += frames;
     }
+    framesRead += done;
     return done;
+}
+
+std::optional<std::string> AudioFileReader::shortfall() const {
+    if (framesRead == 0) {
+        return path.string() + ": holds no audio" +
+               (headerFrames > 0 ? " (its header announces " + secondsText(headerFrames, info.samplerate) + ")" : "");
+    }
+    if (framesRead < headerFrames) {
+        return path.string() + ": ends after " + secondsText(framesRead, info.samplerate) + ", before the " +
+               secondsText(headerFrames, info.samplerate) + " its header announces: the file may be cut short";
+    }
+    return std::nullopt;
 }
 
 bool AudioFileReader::refill() {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "host/audio/audio_file.h"
 #include "host/audio/interleaving.h"
+#include "host/audio/sndfile_encoder.h"
+#include "host/audio/wav_encoder.h"
 #include "host/common/host_error.h"
 
 namespace kestrune {
@@ -13,32 +14,40 @@ namespace {
 
 constexpr int64_t kChunkFrames = 16384;
 
-SF_INFO checkedFormat(const std::filesystem::path& target, int32_t sampleRate, size_t channels) {
+void checkShape(const std::filesystem::path& target, const OutputFormat& format,
+                int32_t sampleRate, size_t channels) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = static_cast<int>(channels);
-    info.format = outputFormatFor(target);
-    if (!sf_format_check(&info)) {
-        throw HostError(target, "this format cannot hold " + std::to_string(info.channels) +
-                                    " channels at " + std::to_string(info.samplerate) + " Hz");
+    info.format = sndfileFormat(format);
+    if (sampleRate < 1 || channels < 1 || channels > 65535 ||
+        (format.container != Container::wav && !sf_format_check(&info))) {
+        throw HostError(target, "this format cannot hold " + std::to_string(channels) +
+                                    " channels at " + std::to_string(sampleRate) + " Hz");
     }
-    return info;
+}
+
+std::unique_ptr<FrameEncoder> encoderFor(const OutputTarget& target, const OutputFormat& format,
+                                         int32_t sampleRate, size_t channels) {
+    checkShape(target.path(), format, sampleRate, channels);
+    if (format.container == Container::wav) {
+        return std::make_unique<WavEncoder>(
+            target.descriptor(), target.path(),
+            WavShape{sampleRate, static_cast<int>(channels), format.samples});
+    }
+    return std::make_unique<SndfileEncoder>(target.descriptor(), target.path(), format, sampleRate,
+                                            channels);
 }
 
 }  // namespace
 
-AudioFileWriter::AudioFileWriter(const std::filesystem::path& target, int32_t sampleRate,
-                                 size_t channels)
-    : info(checkedFormat(target, sampleRate, channels)), output(target), channelTotal(channels),
-      interleaved(static_cast<size_t>(kChunkFrames) * channels) {
-    file.reset(sf_open(output.temporaryPath().c_str(), SFM_WRITE, &info));
-    if (!file) {
-        throw HostError(target, std::string("cannot write audio: ") + sf_strerror(nullptr));
-    }
-    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    // No PEAK chunk: it carries a time stamp, and the same render should give the same bytes.
-    sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-}
+AudioFileWriter::AudioFileWriter(const OutputTarget& target, const OutputFormat& outputFormat,
+                                 int32_t sampleRate, size_t channels)
+    : format(outputFormat), channelTotal(channels),
+      encoder(encoderFor(target, outputFormat, sampleRate, channels)),
+      converter(outputFormat.samples),
+      interleaved(static_cast<size_t>(kChunkFrames) * channels),
+      integers(isInteger(outputFormat.samples) ? interleaved.size() : 0) {}
 
 void AudioFileWriter::write(const float* const* channels, int64_t count) {
     for (int64_t done = 0; done < count;) {
@@ -55,15 +64,20 @@ void AudioFileWriter::write(const float* const* channels, int64_t count) {
 
 void AudioFileWriter::finish() {
     flush();
-    if (sf_close(file.release()) != 0) {
-        throw HostError(output.targetPath(), "cannot finish writing the audio file");
-    }
-    output.commit();
+    encoder->finish();
 }
 
 void AudioFileWriter::flush() {
-    if (pending > 0 && sf_writef_float(file.get(), interleaved.data(), pending) != pending) {
-        throw HostError(output.targetPath(), std::string("cannot write audio: ") + sf_strerror(file.get()));
+    if (pending == 0) {
+        return;
+    }
+    const std::span<float> samples(interleaved.data(), static_cast<size_t>(pending) * channelTotal);
+    converter.clean(samples);
+    if (isInteger(format.samples)) {
+        converter.toIntegers(samples, integers);
+        encoder->writeIntegers(integers.data(), pending);
+    } else {
+        encoder->writeFloats(interleaved.data(), pending);
     }
     pending = 0;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace kestrune {
 
@@ -19,6 +21,9 @@ public:
     virtual bool exhausted() = 0;
     // Reads up to `count` frames into `channels` (channelCount() arrays); fewer only at the end.
     virtual int64_t read(float* const* channels, int64_t count) = 0;
+    // Once read to the end: a warning for a source that held less than it declared (a file cut
+    // short) or no sound at all, naming it; nothing when all was well.
+    virtual std::optional<std::string> shortfall() const { return std::nullopt; }
 };
 
 class AudioSink {

@@ -101,13 +101,14 @@ CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options) {
 }
 
 void runDemo(const DemoOptions& options) {
-    checkOutputPath(options.output, std::nullopt);
-    checkPlotPath(options.plot, options.output, std::nullopt);
+    checkOutputPath(options.output, {});
+    checkPlotPath(options.plot, options.output, {});
     RenderPlan plan;
     plan.plugin.settings = demoParameterSettings();
     plan.input = std::make_unique<MemorySource>(synthesiseDemoPhrase(kDemoSampleRate));
     plan.messages = parseCueSheet(demoCueSheet(), "demo cue sheet");
     plan.output = options.output;
+    plan.format = outputFormatFor(options.output);
     plan.plot = options.plot;
     plan.quiet = options.quiet;
     runRenderPlan(plan);

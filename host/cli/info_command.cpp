@@ -4,9 +4,12 @@
 
 #include <iostream>
 
+#include "host/cli/exit_status.h"
 #include "host/cli/info_report.h"
 #include "host/cli/plugin_options.h"
 #include "host/cli/stdout_guard.h"
+#include "host/common/stop_handlers.h"
+#include "host/plugin/plugin_child.h"
 #include "host/plugin/plugin_info.h"
 #include "host/plugin/plugin_setup.h"
 
@@ -20,12 +23,24 @@ CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options) {
 }
 
 void runInfo(const InfoOptions& options) {
-    PluginInfo info;
-    {
-        const StdoutGuard quietPlugin;
-        info = describePlugin(*loadPlugin(options.plugin));
-    }
-    std::cout << (options.json ? jsonReport(info) : textReport(info)) << std::flush;
+    const StopSignalHandlers stopSignals;
+    const std::filesystem::path plugin = locatePlugin(options.plugin);
+    runPluginChild(plugin, [&](ChildReport& report) {
+        return runCommand(
+            [&] {
+                PluginInfo info;
+                {
+                    const StdoutGuard quietPlugin;
+                    report.phase(PluginPhase::loading);
+                    auto loaded = std::make_unique<Plugin>(plugin);
+                    report.phase(PluginPhase::querying);
+                    info = describePlugin(*loaded);
+                    report.phase(PluginPhase::closing);
+                }
+                std::cout << (options.json ? jsonReport(info) : textReport(info)) << std::flush;
+            },
+            std::cerr);
+    });
 }
 
 }  // namespace kestrune

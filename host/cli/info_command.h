@@ -18,7 +18,8 @@ struct InfoOptions {
 
 CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options);
 
-// Prints the report on stdout; whatever the plug-in itself prints meanwhile goes to stderr.
+// Loads the plug-in in a child process and prints the report on stdout; whatever the plug-in
+// itself prints meanwhile goes to stderr.
 void runInfo(const InfoOptions& options);
 
 }  // namespace kestrune

@@ -8,12 +8,6 @@ namespace kestrune {
 
 namespace {
 
-std::string hexId(int32_t id) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08x", static_cast<uint32_t>(id));
-    return text;
-}
-
 std::string fixed(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", static_cast<double>(value));
@@ -30,25 +24,6 @@ std::string joined(const std::vector<std::string>& words) {
 
 std::string padded(const std::string& text, size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-// Bytes above 127 are taken as Latin-1, so that any name a plug-in gives makes valid JSON.
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
 }
 
 std::string jsonNumber(float value) {
@@ -109,6 +84,31 @@ void writeJsonCapabilities(std::ostream& out, const PluginInfo& info) {
 }
 
 }  // namespace
+
+std::string hexId(int32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08x", static_cast<uint32_t>(id));
+    return text;
+}
+
+// Bytes above 127 are taken as Latin-1, so that any name a plug-in gives makes valid JSON.
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
 
 std::string textReport(const PluginInfo& info) {
     std::ostringstream out;

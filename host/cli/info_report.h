@@ -8,6 +8,11 @@
 namespace kestrune {
 
 std::string textReport(const PluginInfo& info);
+// "0x50726f62".
+std::string hexId(int32_t id);
+// A JSON string literal; bytes above 127 are taken as Latin-1, so that any name a plug-in gives
+// makes valid JSON.
+std::string jsonString(const std::string& text);
 std::string jsonReport(const PluginInfo& info);
 
 }  // namespace kestrune

@@ -2,6 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <limits>
+
+#include "host/cli/option_checks.h"
+
 namespace kestrune {
 
 void addPluginArgument(CLI::App& command, std::string& nameOrPath) {
@@ -9,10 +13,14 @@ void addPluginArgument(CLI::App& command, std::string& nameOrPath) {
 }
 
 void addPluginSettingOptions(CLI::App& command, PluginOptions& options) {
-    command.add_option("--set", options.settings, "Set a parameter: NAME=VALUE (VALUE 0..1)")
+    command
+        .add_option("--set", options.settings,
+                    "Set parameters: NAME=VALUE (a name or index; VALUE 0 to 1), several after one "
+                    "--set: --set \"Dry Mix=1\" \"Loop Mix=0\"")
+        ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     command.add_option("--program", options.program, "Program number to select first")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberIn(0, std::numeric_limits<int32_t>::max()));
 }
 
 PluginSetup pluginSetupFor(const PluginOptions& options) {

@@ -4,8 +4,12 @@
 
 #include <cmath>
 
-#include "host/audio/audio_file_reader.h"
+#include "host/audio/output_format.h"
+#include "host/cli/command_line.h"
+#include "host/cli/cue_sheet_help.h"
+#include "host/cli/option_checks.h"
 #include "host/cli/render_plan.h"
+#include "host/cli/render_source.h"
 #include "host/common/host_error.h"
 #include "host/midi/cue_sheet.h"
 #include "host/midi/midi_file.h"
@@ -26,41 +30,77 @@ std::vector<TimedMessage> readMessages(const RenderOptions& options) {
     return messages;
 }
 
+// Every file the render reads: none of them may be overwritten by the output or the plot.
+std::vector<std::filesystem::path> inputFiles(const RenderOptions& options) {
+    std::vector<std::filesystem::path> files;
+    if (!options.input.empty()) {
+        files.push_back(options.input);
+    }
+    if (options.midiFile) {
+        files.push_back(*options.midiFile);
+    }
+    std::error_code error;
+    if (options.cue && std::filesystem::is_regular_file(*options.cue, error)) {
+        files.emplace_back(*options.cue);
+    }
+    return files;
+}
+
 }  // namespace
 
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     CLI::App* render = app.add_subcommand("render", "Render an audio file through a plug-in");
     addPluginArgument(*render, options.plugin.nameOrPath);
-    render->add_option("-i,--input", options.input, "Input audio file")->required();
-    render->add_option("-o,--output", options.output, "Output audio file (.wav, .flac, .aif)")
-        ->required();
+    render->add_option("-i,--input", options.input,
+                       "Input audio file; - reads standard input (or --length, for an instrument)");
+    render->add_option("-o,--output", options.output,
+                       "Output audio file (.wav, .aif, .flac, .ogg, .opus); - writes WAV to "
+                       "standard output; required");
+    render->add_option("--length", options.lengthSeconds,
+                       "Without an input file: render this many seconds of silence in, for an "
+                       "instrument played by --midi or --cue")
+        ->check(numberIn(0.001, kLongestTail));
+    render->add_option("--rate", options.sampleRate,
+                       "Without an input file: the sample rate (48000 unless given)")
+        ->check(wholeNumberIn(8000, 384000));
+    render->add_option("--bits", options.bits, "16 or 24-bit integer samples (dithered to 16), or 32-bit float")
+        ->check(CLI::IsMember({16, 24, 32}));
     render->add_option("--midi", options.midiFile, "Standard MIDI File with commands");
     render->add_option("--cue", options.cue, "Cue sheet file, or cue lines separated by ';'");
     render->add_option("--block", options.blockSize, "Block size in frames")
-        ->check(CLI::Range(1, 1 << 20))
+        ->check(wholeNumberIn(1, 1 << 20))
         ->capture_default_str();
     render->add_option("--tail", options.tailSeconds, "Seconds of silence rendered after the input")
-        ->check(CLI::NonNegativeNumber)
+        ->check(numberIn(0.0, kLongestTail))
         ->capture_default_str();
     addPluginSettingOptions(*render, options.plugin);
     render->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
     render->add_flag("-q,--quiet", options.quiet, "No progress bar, no warnings");
+    render->footer(cueSheetHelp());
     return render;
 }
 
 void runRender(const RenderOptions& options) {
-    checkOutputPath(options.output, options.input);
-    checkPlotPath(options.plot, options.output, options.input);
-    if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0) {
-        throw HostError("--tail", "the tail must be 0 seconds or more");
+    if (options.output.empty()) {
+        throw HostError("an output file is required (-o FILE)" + helpPointer("render"));
     }
+    const std::vector<std::filesystem::path> inputs = inputFiles(options);
+    checkOutputPath(options.output, inputs);
+    checkPlotPath(options.plot, options.output, inputs);
+    if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0 ||
+        options.tailSeconds > kLongestTail) {
+        throw HostError("--tail", "the tail is from 0 to 3600 seconds (one hour)");
+    }
+    const OutputFormat format = outputFormatFor(options.output, options.bits);
     RenderPlan plan;
     plan.plugin = pluginSetupFor(options.plugin);
-    plan.input = std::make_unique<AudioFileReader>(options.input);
+    plan.input = openRenderSource({options.input, options.lengthSeconds, options.sampleRate});
+    plan.inputName = options.input.string();
     plan.messages = readMessages(options);
     plan.blockSize = options.blockSize;
     plan.tailSeconds = options.tailSeconds;
     plan.output = options.output;
+    plan.format = format;
     plan.plot = options.plot;
     plan.quiet = options.quiet;
     runRenderPlan(plan);

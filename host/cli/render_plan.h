@@ -1,15 +1,18 @@
-// A render from its checked parts to the written files, for `render` and `demo`: sets up the
-// plug-in, streams the input through it into the output file (or, with a plot, renders in memory
-// and draws the picture), and writes output and plot through temporary files.
+// A render from its checked parts to the written files, for `render` and `demo`: the plug-in
+// runs in a child process that loads it, streams the input through it into the output (keeping
+// the envelopes a plot needs) and draws the plot; the parent puts output and plot in place once
+// the child is done, and removes their temporary files when it crashed or a stop signal came.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/audio/audio_stream.h"
+#include "host/audio/output_format.h"
 #include "host/midi/midi_message.h"
 #include "host/plugin/plugin_setup.h"
 
@@ -19,21 +22,25 @@ namespace kestrune {
 struct RenderPlan {
     PluginSetup plugin;
     std::unique_ptr<AudioSource> input;  // opened and checked; read as the render goes
+    std::string inputName;               // the input file, for warnings; empty for made sound
     std::vector<TimedMessage> messages;
     int32_t blockSize = 512;
     double tailSeconds = 0.0;
     std::filesystem::path output;
+    OutputFormat format;
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
 };
 
 void runRenderPlan(RenderPlan& plan);
 
-// Refuses an output that is the input, a missing folder, or an unknown format, before any work.
+// Refuses an output that is one of the inputs, a missing folder, or an unknown format, before
+// any work. `-` (standard output), devices and FIFOs are taken as they are.
 void checkOutputPath(const std::filesystem::path& output,
-                     const std::optional<std::filesystem::path>& input);
+                     const std::vector<std::filesystem::path>& inputs);
+// Refuses a plot that is not a .png, or that is one of the inputs or the output.
 void checkPlotPath(const std::optional<std::filesystem::path>& plot,
                    const std::filesystem::path& output,
-                   const std::optional<std::filesystem::path>& input);
+                   const std::vector<std::filesystem::path>& inputs);
 
 }  // namespace kestrune

@@ -15,6 +15,12 @@ std::optional<uint8_t> looperNote(std::string_view name) {
 
 namespace {
 
+// " ch=N" for a message on a channel other than the first, as a cue sheet writes it.
+std::string channelSuffix(const MidiMessage& message) {
+    const int channel = message.status() & 0x0F;
+    return channel == 0 ? std::string() : " ch=" + std::to_string(channel + 1);
+}
+
 std::string describeNoteOn(const MidiMessage& message) {
     const auto found = std::find_if(
         kLooperNotes.begin(), kLooperNotes.end(),
@@ -22,7 +28,7 @@ std::string describeNoteOn(const MidiMessage& message) {
     if (found != kLooperNotes.end()) {
         return std::string(found->name);
     }
-    return "note " + std::to_string(message.data1());
+    return "note " + std::to_string(message.data1()) + channelSuffix(message);
 }
 
 std::string describeController(const MidiMessage& message) {
@@ -30,7 +36,7 @@ std::string describeController(const MidiMessage& message) {
     switch (message.data1()) {
         case kSustainController: return "sustain " + value;
         case kLoopLengthController: return "loop-length " + value;
-        default: return "cc " + std::to_string(message.data1()) + " " + value;
+        default: return "cc " + std::to_string(message.data1()) + " " + value + channelSuffix(message);
     }
 }
 
@@ -42,7 +48,7 @@ bool isNoteOff(const MidiMessage& message) {
 
 std::string describeMessage(const MidiMessage& message) {
     if (isNoteOff(message)) {
-        return "note-off " + std::to_string(message.data1());
+        return "note-off " + std::to_string(message.data1()) + channelSuffix(message);
     }
     switch (message.kind()) {
         case 0x90: return describeNoteOn(message);

@@ -73,10 +73,15 @@ void Plugin::configure(float sampleRate, int32_t maxBlockSize) {
     dispatch(effSetBlockSize, 0, maxBlockSize);
 }
 
-void Plugin::connectInputs(int32_t channels) {
+int32_t Plugin::connectInputs(int32_t channels) {
+    heard = std::clamp(effect->numInputs, 0, channels);
     for (int32_t input = 1; input < channels; ++input) {
-        dispatch(effConnectInput, input, 1);
+        const bool accepted = dispatch(effConnectInput, input, 1) != 0;
+        if (accepted && input == heard) {
+            ++heard;
+        }
     }
+    return heard;
 }
 
 void Plugin::start() {

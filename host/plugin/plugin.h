@@ -33,8 +33,12 @@ public:
     std::string text(int32_t opcode, int32_t index = 0) { return askText(opcode, index).text; }
 
     void configure(float sampleRate, int32_t maxBlockSize);
-    // Tells the plug-in that inputs 1..channels-1 carry audio.
-    void connectInputs(int32_t channels);
+    // Tells the plug-in that inputs 1..channels-1 carry audio. Answers how many of the `channels`
+    // it hears: those it declares, and past them each it accepts when connected (answering
+    // effConnectInput with non-zero), as KestruneVSTi does with its second input.
+    int32_t connectInputs(int32_t channels);
+    // The answer of the last connectInputs.
+    int32_t heardInputs() const { return heard; }
     void start();
     void stop();
 
@@ -50,6 +54,7 @@ private:
     AEffect* effect = nullptr;
     std::unique_ptr<HostContextBinding> binding;
     bool running = false;
+    int32_t heard = 0;
 };
 
 }  // namespace kestrune

@@ -4,8 +4,12 @@
 
 namespace kestrune {
 
+std::filesystem::path locatePlugin(const std::string& pathOrName) {
+    return findPlugin(pathOrName, pluginSearchFolders(executableFolder()));
+}
+
 std::unique_ptr<Plugin> loadPlugin(const std::string& pathOrName) {
-    return std::make_unique<Plugin>(findPlugin(pathOrName, pluginSearchFolders(executableFolder())));
+    return std::make_unique<Plugin>(locatePlugin(pathOrName));
 }
 
 std::unique_ptr<Plugin> setUpPlugin(const PluginSetup& setup) {

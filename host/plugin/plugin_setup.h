@@ -21,7 +21,9 @@ struct PluginSetup {
     std::vector<ParameterSetting> settings;
 };
 
-// Looks up a path or name (see plugin_search.h) beside this program and elsewhere, and loads it.
+// Looks up a path or name (see plugin_search.h) beside this program and elsewhere.
+std::filesystem::path locatePlugin(const std::string& pathOrName);
+// Looks it up and loads it.
 std::unique_ptr<Plugin> loadPlugin(const std::string& pathOrName);
 
 // Loads the plug-in, refuses one without audio outputs, selects the program and applies the

@@ -1,13 +1,13 @@
 #include "host/render/plot.h"
 
 #include <cairo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
 
-#include "host/audio/replacing_file.h"
 #include "host/common/host_error.h"
 
 namespace kestrune {
@@ -22,6 +22,7 @@ constexpr double kTop = 70.0;
 constexpr double kBottom = 40.0;
 constexpr double kPanelGap = 30.0;
 constexpr int kLabelRows = 3;
+constexpr double kMargin = 4.0;  // no text closer to the picture's edge
 
 struct Area {
     double x;
@@ -67,7 +68,7 @@ public:
         cairo_paint(cairo);
     }
 
-    void panel(const Area& area, const AudioBuffer& audio, const char* title) {
+    void panel(const Area& area, const WaveformEnvelope& audio, const char* title) {
         cairo_set_source_rgb(cairo, 0.96, 0.96, 0.97);
         cairo_rectangle(cairo, area.x, area.y, area.width, area.height);
         cairo_fill(cairo);
@@ -95,7 +96,7 @@ public:
             cairo_stroke(cairo);
             char text[32];
             std::snprintf(text, sizeof text, "%g s", std::round(time * 1000.0) / 1000.0);
-            cairo_move_to(cairo, x - 10.0, area.y + area.height + 18.0);
+            cairo_move_to(cairo, insidePicture(x - 10.0, textWidth(text)), area.y + area.height + 18.0);
             cairo_show_text(cairo, text);
         }
     }
@@ -107,10 +108,9 @@ public:
         cairo_set_font_size(cairo, 11.0);
         for (const PlotMarker& marker : list) {
             const double x = std::round(xAt(axis, marker.seconds)) + 0.5;
-            cairo_text_extents_t extents;
-            cairo_text_extents(cairo, marker.label.c_str(), &extents);
+            const double width = textWidth(marker.label.c_str());
             const auto row = labelRow(rowEnds, x);
-            rowEnds[row] = x + extents.x_advance + 6.0;
+            rowEnds[row] = x + width + 6.0;
             const double labelY = 18.0 + 15.0 * static_cast<double>(row);
             cairo_set_source_rgba(cairo, 0.8, 0.15, 0.1, 0.8);
             const std::array<double, 2> dash{4.0, 3.0};
@@ -120,40 +120,38 @@ public:
             cairo_stroke(cairo);
             cairo_set_dash(cairo, nullptr, 0, 0.0);
             cairo_set_source_rgb(cairo, 0.6, 0.1, 0.05);
-            cairo_move_to(cairo, x + 2.0, labelY);
+            cairo_move_to(cairo, insidePicture(x + 2.0, width), labelY);
             cairo_show_text(cairo, marker.label.c_str());
         }
     }
 
 private:
+    double textWidth(const char* text) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cairo, text, &extents);
+        return extents.x_advance;
+    }
+
+    // Where a text of `width` starting at `x` is moved to stay inside the picture.
+    static double insidePicture(double x, double width) {
+        return std::max(kMargin, std::min(x, kWidth - kMargin - width));
+    }
+
     // For each pixel column, the lowest and highest sample of any channel in that span of time.
-    void envelope(const Area& area, const AudioBuffer& audio) {
-        const int64_t frames = audio.frames();
-        if (frames == 0 || seconds <= 0.0) {
+    void envelope(const Area& area, const WaveformEnvelope& audio) {
+        if (audio.frames() == 0 || seconds <= 0.0) {
             return;
         }
         cairo_set_source_rgb(cairo, 0.15, 0.35, 0.65);
-        const double framesPerPixel = seconds * audio.sampleRate / area.width;
         const double middle = area.y + area.height / 2.0;
         const double scale = area.height / 2.0;
-        for (int column = 0; column < static_cast<int>(area.width); ++column) {
-            const auto first = static_cast<int64_t>(column * framesPerPixel);
-            const auto last = std::min(frames, static_cast<int64_t>((column + 1) * framesPerPixel) + 1);
-            if (first >= frames) {
-                break;
-            }
-            float low = 0.0f;
-            float high = 0.0f;
-            for (const auto& channel : audio.channels) {
-                for (int64_t frame = first; frame < last; ++frame) {
-                    const float sample = channel[static_cast<size_t>(frame)];
-                    low = std::min(low, sample);
-                    high = std::max(high, sample);
-                }
-            }
-            const double top = middle - scale * std::clamp(static_cast<double>(high), -1.0, 1.0);
-            const double bottom = middle - scale * std::clamp(static_cast<double>(low), -1.0, 1.0);
-            cairo_rectangle(cairo, area.x + column, top, 1.0, std::max(1.0, bottom - top));
+        const auto totalFrames = static_cast<int64_t>(std::llround(seconds * audio.sampleRate()));
+        const std::vector<WaveformEnvelope::Range> columns =
+            audio.columns(static_cast<size_t>(area.width), totalFrames);
+        for (size_t column = 0; column < columns.size(); ++column) {
+            const double top = middle - scale * std::clamp(static_cast<double>(columns[column].high), -1.0, 1.0);
+            const double bottom = middle - scale * std::clamp(static_cast<double>(columns[column].low), -1.0, 1.0);
+            cairo_rectangle(cairo, area.x + static_cast<double>(column), top, 1.0, std::max(1.0, bottom - top));
         }
         cairo_fill(cairo);
     }
@@ -162,10 +160,23 @@ private:
     double seconds;
 };
 
+cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
+    const int descriptor = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t written = write(descriptor, data, length);
+        if (written <= 0) {
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+        data += written;
+        length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
 }  // namespace
 
-void plotWaveforms(const std::filesystem::path& path, const AudioBuffer& input,
-                   const AudioBuffer& output, const std::vector<PlotMarker>& markers) {
+void plotWaveforms(int descriptor, const std::filesystem::path& name, const WaveformEnvelope& input,
+                   const WaveformEnvelope& output, const std::vector<PlotMarker>& markers) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight));
     std::unique_ptr<cairo_t, ContextDeleter> cairo(cairo_create(surface.get()));
@@ -181,15 +192,13 @@ void plotWaveforms(const std::filesystem::path& path, const AudioBuffer& input,
     painter.timeAxis(outputArea);
     painter.markers(markers, outputArea.y + outputArea.height, outputArea);
 
-    ReplacingFile file(path);
     cairo_surface_flush(surface.get());
+    int target = descriptor;
     const cairo_status_t status =
-        cairo_surface_write_to_png(surface.get(), file.temporaryPath().c_str());
+        cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target);
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw HostError(path, std::string("cannot write the plot: ") +
-                                  cairo_status_to_string(status));
+        throw HostError(name, std::string("cannot write the plot: ") + cairo_status_to_string(status));
     }
-    file.commit();
 }
 
 }  // namespace kestrune

@@ -117,9 +117,22 @@ def set_session_range(session, ids):
     })
 
 
+# The LV2 edition's control ports, by the VST 2 plug-in's parameter index.
+LV2_SYMBOLS = {0: "feedback", 1: "loop_mix", 2: "dry_mix"}
+
+
 def set_plugin_parameters(track, values):
     """Parameter values as Ardour restores them into the plug-in when it loads the session."""
-    plugin = next(node for node in track.iter("Processor") if node.get("type") == "lxvst")
+    plugin = next(node for node in track.iter("Processor") if node.get("type") in ("lxvst", "lv2"))
+    if plugin.get("type") == "lv2":
+        by_symbol = {LV2_SYMBOLS[index]: value for index, value in values.items()}
+        for port in plugin.findall("lv2/Port"):
+            if port.get("symbol") in by_symbol:
+                port.set("value", str(by_symbol[port.get("symbol")]))
+        for control in plugin.findall("Controllable"):
+            if control.get("symbol") in by_symbol:
+                control.set("value", str(by_symbol[control.get("symbol")]))
+        return
     parameters = plugin.find("lxvst/parameters")
     for index, value in values.items():
         parameters.set(f"param-{index}", str(value))

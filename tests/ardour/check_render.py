@@ -82,8 +82,13 @@ def main():
     if stray > SILENCE:
         first = int(np.argmax(np.abs(left) * ~heard > SILENCE))
         problems.append(f"sound outside the two passes: peak {stray:.2e}, first at {first}")
+    report(sys.argv[1], problems)
+
+
+def report(path, problems):
+    """Names each problem of the render at `path` and exits 1 if there is one."""
     for problem in problems:
-        print(f"{sys.argv[1]}: {problem}", file=sys.stderr)
+        print(f"{path}: {problem}", file=sys.stderr)
     if problems:
         sys.exit(1)
 

@@ -1,9 +1,9 @@
--- ardour7-lua make_session.lua SESSION_DIR SESSION_NAME
--- Builds the session that plays into KestruneVSTi: a mono audio track "Source" whose output feeds
--- the audio input of a MIDI track "Loop" that hosts the plug-in. The regions come later, from
--- add_regions.py.
-local session_dir, session_name = arg[1], arg[2]
-assert(session_dir and session_name, "usage: make_session.lua SESSION_DIR SESSION_NAME")
+-- ardour7-lua make_session.lua SESSION_DIR SESSION_NAME [LV2_URI]
+-- Builds the session that plays into the looper: a mono audio track "Source" whose output feeds
+-- the audio input of a MIDI track "Loop" that hosts the plug-in, KestruneVSTi or, given its URI,
+-- the LV2 edition. The regions come later, from add_regions.py.
+local session_dir, session_name, lv2_uri = arg[1], arg[2], arg[3]
+assert(session_dir and session_name, "usage: make_session.lua SESSION_DIR SESSION_NAME [LV2_URI]")
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 assert(backend, "no dummy audio backend")
@@ -27,11 +27,16 @@ local loop = Session:new_midi_track(inputs, outputs, false, ARDOUR.PluginInfo(),
                                     "Loop", order, ARDOUR.TrackMode.Normal, true, false):front()
 assert(loop, "cannot create the MIDI track")
 
--- Found by its unique identifier 'WvMh', as Ardour lists it: a decimal number.
-local unique_id = tostring(0x57764D68)
-local plugin = ARDOUR.LuaAPI.new_plugin(Session, unique_id, ARDOUR.PluginType.LXVST, "")
-assert(not plugin:isnil(), "KestruneVSTi is not among the scanned plug-ins")
-assert(loop:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot add KestruneVSTi")
+local plugin
+if lv2_uri then
+  plugin = ARDOUR.LuaAPI.new_plugin(Session, lv2_uri, ARDOUR.PluginType.LV2, "")
+else
+  -- Found by its unique identifier 'WvMh', as Ardour lists it: a decimal number.
+  plugin = ARDOUR.LuaAPI.new_plugin(Session, tostring(0x57764D68), ARDOUR.PluginType.LXVST, "")
+end
+local plugin_name = lv2_uri or "KestruneVSTi"
+assert(not plugin:isnil(), plugin_name .. " is not among the plug-ins Ardour found")
+assert(loop:add_processor_by_index(plugin, 0, nil, true) == 0, "cannot add " .. plugin_name)
 
 -- The loop track hears the source track only; the source track is heard only through the loop.
 source:output():disconnect_all(nil)

@@ -8,30 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 python=/usr/bin/python3  # Debian's, with python3-numpy and python3-mido
 work=$build/ardour-test
-rm -rf "$work"
-mkdir -p "$work/home" "$work/config/ardour7" "$work/cache" "$work/vst"
-
-# Ardour keeps its state in these; LXVST_PATH replaces its whole plug-in search path.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache LXVST_PATH=$work/vst
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-</Ardour>
-XML
-
-# Shows a step's log when it fails; Ardour's tools are chatty even when all goes well.
-step() {
-    local name=$1
-    shift
-    if ! "$@" >"$work/$name.log" 2>&1; then
-        echo "ardour test: $name failed:" >&2
-        tail -n 40 "$work/$name.log" >&2
-        exit 1
-    fi
-}
+source "$here/ardour_env.sh"
+mkdir -p "$work/vst"
+# LXVST_PATH replaces Ardour's whole VST search path.
+export LXVST_PATH=$work/vst
 
 # The scanner's cache counts only while the plug-in file is older than it (whole seconds).
 plugin=$work/vst/KestruneVSTi.so

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
+#include "frame/vst_event_list.h"
 #include "loop/loop_effect.h"
 #include "tests/loop/looper_probe.h"
 #include "tests/support/fake_host.h"
@@ -200,6 +202,56 @@ TEST_F(LoopEngine, StereoNeedsAConnectedSecondInput) {
     connectSecondInput(false);
     run({{0, 0}, {0, 0}}, 2);
     EXPECT_EQ(probe.channels(), 1);
+}
+
+// A host sends its first events before the first block: a loop length set right after input 1
+// is connected (or disconnected) is counted in the channels that connection gives.
+TEST_F(LoopEngine, ConnectingInputOneSetsTheChannelsAtOnceAndEachBlockStillDecides) {
+    enum class Step { Connect, Disconnect, MonoBlock, StereoBlock };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int32_t channels;
+    } cases[] = {
+        {"never connected", {}, 1},
+        {"connected", {Step::Connect}, 2},
+        {"connected, then disconnected", {Step::Connect, Step::Disconnect}, 1},
+        {"connected, then a block without a second buffer", {Step::Connect, Step::MonoBlock}, 1},
+        {"connected, then a stereo block", {Step::Connect, Step::StereoBlock}, 2},
+        {"a stereo block while not connected", {Step::StereoBlock}, 1},
+    };
+    for (const auto& c : cases) {
+        LoopEffect fresh(FakeHost::callback);
+        AEffect* record = fresh.getAeffect();
+        std::vector<float> silence(64, 0.0f);
+        float* stereo[] = {silence.data(), silence.data(), nullptr};
+        float* mono[] = {silence.data(), nullptr};
+        std::vector<float> left(64), right(64);
+        float* out[] = {left.data(), right.data()};
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Step::Connect: record->dispatcher(record, effConnectInput, 1, 1, nullptr, 0.0f); break;
+            case Step::Disconnect: record->dispatcher(record, effConnectInput, 1, 0, nullptr, 0.0f); break;
+            case Step::MonoBlock: record->processReplacing(record, mono, out, 64); break;
+            case Step::StereoBlock: record->processReplacing(record, stereo, out, 64); break;
+            }
+        }
+        EXPECT_EQ(fresh.looper().channels(), c.channels) << c.what;
+        VstEventList events(1);
+        events.push(midiEvent(0xB0, 127, 2));  // a loop of two seconds
+        record->dispatcher(record, effProcessEvents, 0, 0, events.list(), 0.0f);
+        EXPECT_EQ(fresh.looper().loopLength(), c.channels * 2 * Looper::kSlotsPerSecond) << c.what;
+    }
+}
+
+// The effect takes input 0 and input 1, and says so; a host learns that it takes no more.
+TEST_F(LoopEngine, AnswersWhichInputsItTakes) {
+    AEffect* record = effect.getAeffect();
+    const std::pair<int32_t, intptr_t> answers[] = {{0, 1}, {1, 1}, {2, 0}, {3, 0}, {-1, 0}};
+    for (const auto& [input, answer] : answers) {
+        EXPECT_EQ(record->dispatcher(record, effConnectInput, input, 1, nullptr, 0.0f), answer) << input;
+    }
+    EXPECT_EQ(probe.channels(), 2);  // input 1 is connected
 }
 
 TEST_F(LoopEngine, StereoReverseTakesDescendingSlots) {

@@ -51,7 +51,7 @@ TEST(AudioFile, RefusesAnUnknownOutputExtension) {
     } catch (const HostError& error) {
         EXPECT_EQ(std::string(error.what()),
                   (folder / "out.mp3").string() +
-                      ": unknown output format '.mp3' (use .wav, .flac, .aif or .aiff)");
+                      ": unknown output format '.mp3' (use .wav, .aif, .aiff, .flac, .ogg or .opus)");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -21,7 +21,16 @@ namespace host_test {
 
 class BackgroundProgram {
 public:
-    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    // In a process group of its own when `ownGroup`, as a terminal starts a command, so that
+    // `signalGroup` reaches it and every process it started, as Ctrl-C does.
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      bool ownGroup = false) {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (ownGroup) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -33,10 +42,11 @@ public:
             argv.push_back(text.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        if (posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
             child = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
     }
 
     ~BackgroundProgram() {
@@ -72,6 +82,12 @@ public:
     void signal(int number) {
         if (running()) {
             kill(child, number);
+        }
+    }
+
+    void signalGroup(int number) {
+        if (running()) {
+            kill(-child, number);
         }
     }
 

@@ -13,6 +13,7 @@ namespace {
 // Long enough for the loader to read a whole header and find it is not one.
 const std::string kNotALibrary(256, '#');
 
+using host_test::inFolder;
 using host_test::runKestrune;
 
 struct ErrorCase {
@@ -25,14 +26,6 @@ void PrintTo(const ErrorCase& error, std::ostream* out) {
     *out << error.what;
 }
 
-std::string inFolder(std::string text, const std::filesystem::path& folder) {
-    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
-        text.replace(at, 1, folder.string());
-        at += folder.string().size();
-    }
-    return text;
-}
-
 const std::string kProbe = host_test::testPlugin("EventProbe");
 const std::string kRender = "render";
 
@@ -43,10 +36,15 @@ protected:
         host_test::writeText(folder / "keep.wav", "an earlier take, not to be lost");
         host_test::writeText(folder / "notes.txt", "words, not sound\n");
         host_test::writeText(folder / "bad.mid", "MThd but nothing more");
-        // A track cut off before its end-of-track event, which libsmf would stop the program on.
+        // A track cut off before its end-of-track event.
         std::ofstream(folder / "cut.mid", std::ios::binary)
             << std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\x90\x24\x64", 26);
         host_test::writeText(folder / "cues.txt", "# cues\n1 record\n2 recrod\n");
+        host_test::writeText(folder / "escape.txt", "1 \x1b[2Jrecord\n");
+        // The 43 bytes that stopped the program in libsmf: a 0xFE status byte in the track.
+        host_test::writeText(folder / "fe.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x15\x90\x43"
+                                                            "\xfe\x64\x60\xac\x01\0\0\0\0\0\0\0\x4f\xbd"
+                                                            "\0\xff\x2f\0\0", 43));
         host_test::writeText(folder / "Text.so", kNotALibrary);
         writeBrokenFlac(folder / "broken.flac");
     }
@@ -97,8 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "@/bad.mid: not a readable Standard MIDI File"},
         ErrorCase{"MIDI track cut short",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/cut.mid"},
-                  "@/cut.mid: not a readable Standard MIDI File (a track ends without its "
-                  "end-of-track event)"},
+                  "@/cut.mid: not a readable Standard MIDI File (track 1, byte 26: a track ends "
+                  "without its end-of-track event)"},
+        ErrorCase{"MIDI file that asserted in libsmf",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/fe.mid"},
+                  "@/fe.mid: not a readable Standard MIDI File (track 1, byte 24: status byte 0xFE, "
+                  "which a MIDI file cannot hold)"},
+        ErrorCase{"a WAV file as the MIDI file",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/in.wav"},
+                  "@/in.wav: not a MIDI file (it does not start with a MIDI file header)"},
+        ErrorCase{"a WAV file as the cue sheet",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/in.wav"},
+                  "@/in.wav: line 1: a NUL byte: not a cue sheet, which is text"},
+        ErrorCase{"a cue sheet with a terminal's control codes",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/escape.txt"},
+                  "@/escape.txt: line 1: unknown command '\\x1B[2Jrecord'"},
+        ErrorCase{"empty --cue", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", ""},
+                  "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 record\""},
+        ErrorCase{"--cue with a time only", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0"},
+                  "cue text: line 1: a time needs a command after it, such as '0 record'"},
+        ErrorCase{"--cue naming a missing file",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/none.txt"},
+                  "@/none.txt: no such cue sheet file (cue lines on the command line are TIME COMMAND, "
+                  "such as \"0 record; 2 record\")"},
+        ErrorCase{"loop length out of range",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 20"},
+                  "cue text: line 1: '20' is not a length in seconds (1 to 8)"},
         ErrorCase{"missing MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/none.mid"},
                   "@/none.mid: no such MIDI file"},
@@ -140,17 +162,83 @@ INSTANTIATE_TEST_SUITE_P(
                   {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/in.wav"},
                   "@/in.wav: the plot would overwrite the input or the output"},
         ErrorCase{"unknown output format", {kRender, "-i", "@/in.wav", "-o", "@/out.mp3"},
-                  "@/out.mp3: unknown output format '.mp3' (use .wav, .flac, .aif or .aiff)"},
+                  "@/out.mp3: unknown output format '.mp3' (use .wav, .aif, .aiff, .flac, .ogg or "
+                  ".opus)"},
+        ErrorCase{"output over the MIDI file",
+                  {kRender, "-i", "@/in.wav", "-o", "@/cut.mid", "--midi", "@/cut.mid"},
+                  "@/cut.mid: the output would overwrite the input"},
+        ErrorCase{"plot over the MIDI file",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--midi", "@/cut.mid", "--plot",
+                   "@/cut.mid"},
+                  "@/cut.mid: the plot would overwrite the input or the output"},
+        ErrorCase{"plot over the cue sheet",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--cue", "@/cues.txt", "--plot",
+                   "@/cues.txt"},
+                  "@/cues.txt: the plot would overwrite the input or the output"},
+        ErrorCase{"plot over the output",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--plot", "@/./keep.wav"},
+                  "@/./keep.wav: the plot would overwrite the input or the output"},
+        ErrorCase{"plot that is not a PNG",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/plot.jpg"},
+                  "@/plot.jpg: the plot is a PNG picture: give it a name ending in .png"},
+        ErrorCase{"tail over an hour",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--tail", "3601"}, "--tail: "},
+        ErrorCase{"32-bit FLAC",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.flac", "--bits", "32"},
+                  "@/new.flac: FLAC holds 16 or 24 bits, not 32"},
+        ErrorCase{"bits for a compressed format",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.ogg", "--bits", "16"},
+                  "@/new.ogg: --bits does not apply to a compressed format"},
+        ErrorCase{"bits that no format has",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--bits", "8"}, "--bits: "},
+        ErrorCase{"a rate Opus cannot hold",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.opus"},
+                  "@/new.opus: cannot write audio: Error : Opus only supports sample rates"},
+        ErrorCase{"output on a full device",
+                  {kRender, "-i", "@/in.wav", "-o", "/dev/full"},
+                  "/dev/full: cannot write audio: No space left on device"},
         ErrorCase{"missing output folder", {kRender, "-i", "@/in.wav", "-o", "@/no/out.wav"},
                   "@/no/out.wav: the folder @/no does not exist"},
         ErrorCase{"block size 0", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--block", "0"},
-                  "--block: Value 0 not in range 1 to 1048576"},
-        ErrorCase{"no subcommand", {}, "A subcommand is required"}),
-    [](const testing::TestParamInfo<ErrorCase>& info) {
-        std::string name = info.param.what;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+                  "--block: 0 is not in the range 1 to 1048576 (kestrune render --help lists "
+                  "the options)"},
+        ErrorCase{"no subcommand", {}, "a subcommand is required"}),
+    [](const auto& info) { return host_test::testName(info.param.what); });
+
+// As root every file can be read: the render runs as nobody, who may not read the MIDI file or the
+// cue sheet. The message carries the system's reason.
+TEST(KestruneError, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
+    host_test::TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+    writeAudioFile(folder / "in.wav", host_test::tone(1, 441));
+    std::filesystem::permissions(folder / "in.wav", std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    host_test::writeText(folder / "secret.mid", "MThd");
+    host_test::writeText(folder / "secret.txt", "0 record\n");
+    for (const char* name : {"secret.mid", "secret.txt"}) {
+        std::filesystem::permissions(folder / name, std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::owner_write);
+    }
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* option;
+        const char* file;
+        const char* kind;
+    } cases[] = {{"--midi", "secret.mid", "MIDI file"}, {"--cue", "secret.txt", "cue sheet file"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"render", "-i", (folder / "in.wav").string(), "-o",
+                                           (folder / "out.wav").string(), c.option, (folder / c.file).string()};
+        if (root) {
+            arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", KESTRUNE_BINARY});
+        }
+        const auto run = root ? host_test::runProgram("/usr/bin/setpriv", arguments) : runKestrune(arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "kestrune: " + (folder / c.file).string() + ": cannot open the " + c.kind +
+                               ": Permission denied\n");
+    }
+}
 
 // A relative plug-in path with no working folder to start from: a user's mistake to report like
 // any other, not a fault of the program's.

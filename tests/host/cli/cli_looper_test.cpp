@@ -76,14 +76,28 @@ TEST_F(LooperRender, TheLoopComesBackOneLoopLaterAtTheExactFrame) {
     EXPECT_EQ(output.channels[1], output.channels[0]);  // a mono loop plays on both outputs
 }
 
-// The looper learns that it runs in stereo from its first audio block, so the stereo loop's length
-// is set just after that block.
+// The host connects the looper's second input before its first events and block: a loop length
+// set at time 0 is counted in stereo frames.
 TEST_F(LooperRender, AStereoLoopComesBackOnItsOwnChannels) {
     const AudioBuffer input = clicks(2, 3 * kRate, {{0, 10000, 0.5f}, {1, 20000, -0.25f}});
-    const AudioBuffer output =
-        render(input, {"--cue", "0.01 loop-length 1; 0.01 record; 1.01 record"}, 256);
+    const AudioBuffer output = render(input, {"--cue", "0 loop-length 1; 0 record; 1 record"}, 256);
     expectLoopReturns(output.channels[0], {{10000, 0.5f}}, 2);
     expectLoopReturns(output.channels[1], {{20000, -0.25f}}, 2);
+}
+
+// A stereo loop of 2 seconds set before the first block lasts 2 seconds, not 1: what was recorded
+// in its first second comes back 2 seconds later, on each channel, whatever the block size.
+TEST_F(LooperRender, AStereoLoopLengthSetAtTimeZeroIsCountedInStereoFrames) {
+    const AudioBuffer input = clicks(2, 3 * kRate, {{0, 10000, 0.5f}, {1, 20000, -0.25f}});
+    for (const int block : {1, 256, 4096}) {
+        const AudioBuffer output = render(input, {"--cue", "0 loop-length 2; 0 record; 1 record"}, block);
+        const auto left = soundsOf(output.channels[0]);
+        const auto right = soundsOf(output.channels[1]);
+        ASSERT_EQ(left.size(), 1u) << "block " << block;
+        ASSERT_EQ(right.size(), 1u) << "block " << block;
+        EXPECT_EQ(left[0].first, 10000 + 2 * kRate) << "block " << block;
+        EXPECT_EQ(right[0].first, 20000 + 2 * kRate) << "block " << block;
+    }
 }
 
 // Recording starts with a write gain of 0.005 on its first frame: a click exactly at the record

@@ -78,6 +78,37 @@ TEST_F(CliRender, TakesCueLinesOnTheCommandLine) {
               (std::vector<std::pair<int64_t, float>>{{22050, 7.0f}, {44100, 8.0f}}));
 }
 
+// Seconds, minutes and seconds, and bars and beats after a tempo line land on the same frames.
+TEST_F(CliRender, CueTimesInSecondsMinutesAndBarsActAtTheirFrames) {
+    const AudioBuffer output = renderProbe(
+        "mono.wav", {"--cue", "0.5 note 7; 0:01.25 note 8; tempo 120; meter 3; 2.1 note 9; 2.3 note 10"}, 512);
+    // At 120 beats a minute and 3 beats to the bar, bar 2 starts at 1.5 s, its beat 3 at 2.5 s.
+    EXPECT_EQ(host_test::stepsOf(output.channels[2]),
+              (std::vector<std::pair<int64_t, float>>{{22050, 7.0f}, {55125, 8.0f}, {66150, 9.0f}, {110250, 10.0f}}));
+}
+
+// An instrument renders without an input file: silence in, at --rate (48000 Hz unless given).
+TEST_F(CliRender, RendersAnInstrumentWithoutAnInputFile) {
+    const struct {
+        std::vector<std::string> rate;
+        int32_t expectedRate;
+    } cases[] = {{{}, 48000}, {{"--rate", "44100"}, 44100}, {{"--rate", "96000"}, 96000}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"render", host_test::testPlugin("InstrumentProbe"), "--length",
+                                           "1.5", "--cue", "0.5 note 7", "-o", (folder / "synth.wav").string()};
+        arguments.insert(arguments.end(), c.rate.begin(), c.rate.end());
+        const auto run = runKestrune(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const AudioBuffer output = readAudioFile(folder / "synth.wav");
+        EXPECT_EQ(output.sampleRate, c.expectedRate);
+        EXPECT_EQ(output.frames(), 3 * c.expectedRate / 2);
+        EXPECT_EQ(host_test::peak(output.channels[0], 0, static_cast<size_t>(output.frames())), 0.0f);
+        EXPECT_EQ(host_test::stepsOf(output.channels[2]),
+                  (std::vector<std::pair<int64_t, float>>{{c.expectedRate / 2, 7.0f}}));
+    }
+}
+
 TEST_F(CliRender, AStereoFileFeedsTwoConnectedInputsAndAMonoFileOne) {
     const AudioBuffer stereoIn = readAudioFile(folder / "stereo.wav");
     const AudioBuffer stereoOut = renderProbe("stereo.wav", {}, 256);
@@ -143,7 +174,7 @@ TEST_F(CliRender, TheLooperGivesTheSameOutputForEveryBlockSize) {
 
 TEST_F(CliRender, RendersThroughADebianEffect) {
     host_test::TempFolder home;
-    // Options before the plug-in's name: each --set takes one value only.
+    // Options before the plug-in's name: a word without '=' ends a --set's settings.
     const auto run = runKestrune({"render", "--set", "fb1=0.9", "--set", "damp=0.2", "MaFreeverb-vst",
                                   "-i", (folder / "stereo.wav").string(), "-o",
                                   (folder / "verb.wav").string(), "--tail", "1", "--program", "0"},
@@ -170,6 +201,23 @@ TEST_F(CliRender, ADebianInstrumentSoundsAfterANoteOnInAMidiFile) {
     ASSERT_EQ(output.channels.size(), 2u);
     EXPECT_EQ(host_test::peak(output.channels[0], 0, kRate / 2), 0.0f);
     EXPECT_GT(host_test::peak(output.channels[0], kRate / 2, kRate), 1e-3f);
+}
+
+// The command: a Debian instrument played by a MIDI file, with no input file at all.
+TEST_F(CliRender, ADebianInstrumentRendersFromAMidiFileAlone) {
+    host_test::TempFolder home;
+    host_test::writeMidiFile(folder / "song.mid", 1, kPpqn, {{0, 500000}},
+                             {{0, 480, {0x90, 60, 100}}, {0, 1440, {0x80, 60, 0}}});
+    const auto run = runKestrune({"render", "ZynAddSubFX", "--length", "2", "--midi",
+                                  (folder / "song.mid").string(), "-o", (folder / "song.wav").string()},
+                                 host_test::scratchHome(home));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const AudioBuffer output = readAudioFile(folder / "song.wav");
+    EXPECT_EQ(output.sampleRate, 48000);
+    ASSERT_EQ(output.channels.size(), 2u);
+    EXPECT_EQ(output.frames(), 2 * 48000);
+    EXPECT_EQ(host_test::peak(output.channels[0], 0, 24000), 0.0f);
+    EXPECT_GT(host_test::peak(output.channels[0], 24000, 48000), 1e-3f);
 }
 
 }  // namespace

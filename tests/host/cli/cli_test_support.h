@@ -39,6 +39,16 @@ inline float peak(const std::vector<float>& samples, size_t first, size_t last) 
     return highest;
 }
 
+// `text` with every '@' replaced by `folder`: arguments and messages of a table of cases that
+// name files in the test's own folder.
+inline std::string inFolder(std::string text, const std::filesystem::path& folder) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at)) {
+        text.replace(at, 1, folder.string());
+        at += folder.string().size();
+    }
+    return text;
+}
+
 // Third-party plug-ins may write into $HOME or open ports; they get a scratch home.
 inline Environment scratchHome(const TempFolder& home) {
     return {{"HOME", home.path().string()}};

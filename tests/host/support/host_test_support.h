@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -149,6 +150,16 @@ inline AudioBuffer tone(int channels, int64_t frames, int32_t rate = 44100, doub
         }
     }
     return audio;
+}
+
+// A case's description as a test name: every character but letters and digits becomes '_'.
+inline std::string testName(std::string what) {
+    for (char& c : what) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
+    }
+    return what;
 }
 
 // Where the test plug-ins and the built plug-in lie.

@@ -1,20 +1,27 @@
 // A test plug-in that shows in its output what the host sent and when:
-//   output 0: input 0, unchanged;
+//   output 0: input 0, unchanged (silence when built without inputs);
 //   output 1: input 1 while the host has connected input 1 (effConnectInput), else silence;
 //   output 2: the note number of the last note-on (0 before any), changing at the exact frame
 //             the note-on acts (the block's start plus the event's deltaFrames).
-// It exports only VSTPluginMain, as many newer plug-ins do.
+// It exports only VSTPluginMain, as many newer plug-ins do. It answers effConnectInput with 1 for
+// the inputs it has, 0 past them. PROBE_INPUTS sets the number of inputs (default 2): without
+// inputs it has the shape of an instrument.
 #include <cstring>
 #include <new>
 
 #include "frame/vst2.h"
 #include "tests/host/test_plugins/test_plugin_record.h"
 
+#ifndef PROBE_INPUTS
+#define PROBE_INPUTS 2
+#endif
+
 namespace kestrune {
 
 namespace {
 
 constexpr int kMaxPending = 256;
+constexpr int32_t kInputs = PROBE_INPUTS;
 
 struct EventProbe {
     AEffect record{};
@@ -54,6 +61,9 @@ intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
     switch (opcode) {
         case effClose: delete &probe; return 1;
         case effConnectInput:
+            if (index >= kInputs) {
+                return 0;
+            }
             if (index == 1) {
                 probe.input1Connected = value != 0;
             }
@@ -74,7 +84,7 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
         while (next < probe.pendingCount && probe.pendingFrame[next] <= i) {
             probe.level = probe.pendingLevel[next++];
         }
-        outputs[0][i] = inputs[0][i];
+        outputs[0][i] = kInputs > 0 ? inputs[0][i] : 0.0f;
         outputs[1][i] = probe.input1Connected ? inputs[1][i] : 0.0f;
         outputs[2][i] = probe.level;
     }
@@ -92,7 +102,7 @@ AEffect* openEventProbe(audioMasterCallback host) {
         return nullptr;
     }
     test_plugin::fillRecord(probe->record, probe,
-                            {dispatch, processReplacing, 2, 2, 3, fourCharCode('P', 'r', 'o', 'b')});
+                            {dispatch, processReplacing, 2, kInputs, 3, fourCharCode('P', 'r', 'o', 'b')});
     return &probe->record;
 }
 

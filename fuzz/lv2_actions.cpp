@@ -1,0 +1,170 @@
+#include "fuzz/lv2_actions.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "fuzz/fuzz_signal.h"
+#include "lv2/urids.h"
+#include "tests/lv2/plugin_instance.h"
+
+namespace kestrune {
+
+namespace {
+
+enum class Action : uint8_t { Run, Control, State, Reactivate, MidiPort, OutputOnInput, Count };
+
+constexpr uint32_t kLongestBlock = 4096;
+constexpr uint8_t kMostEvents = 16;
+constexpr int64_t kEarliestFrame = -256;
+
+// The loop's commands, as FuzzEvents picks them: ten note-ons and two controllers.
+constexpr std::array<std::array<uint8_t, 2>, 12> kCommands{{
+    {0x90, 36},
+    {0x90, 48},
+    {0x90, 55},
+    {0x90, 67},
+    {0x90, 72},
+    {0x90, 75},
+    {0x90, 82},
+    {0x90, 84},
+    {0x90, 87},
+    {0x90, 91},
+    {0xB0, 64},
+    {0xB0, 127},
+}};
+
+// One channel's samples, allocated to the exact frame count so that any access past it shows.
+std::unique_ptr<float[]> channelBuffer(uint32_t frames) {
+    return std::unique_ptr<float[]>(new float[frames == 0 ? 1 : frames]());
+}
+
+const LV2_State_Interface& stateOf(const LV2_Descriptor& descriptor) {
+    return *static_cast<const LV2_State_Interface*>(
+        descriptor.extension_data(LV2_STATE__interface));
+}
+
+}  // namespace
+
+Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, lv2_test::UridMap& map, lv2_test::CapturingLog& log)
+    : input(fuzzInput), urids(map),
+      descriptor(lv2_test::descriptorOf(input.byte() % 2 == 0 ? lv2_test::kMonoUri
+                                                              : lv2_test::kStereoUri)),
+      channelCount(std::string(descriptor.URI) == lv2_test::kStereoUri ? 2 : 1),
+      midi(map.map(LV2_ATOM__Sequence), map.map(LV2_MIDI__MidiEvent)) {
+    const LV2_Feature* const features[]{urids.mapFeatureEntry(), log.featureEntry(), nullptr};
+    handle = descriptor.instantiate(&descriptor, 44100.0, "/", features);
+    if (handle == nullptr) {
+        std::abort();
+    }
+    for (uint32_t port = 1; port <= 3; ++port) {
+        descriptor.connect_port(handle, port, &controls[port - 1]);
+    }
+    descriptor.connect_port(handle, 0, midi.get());
+    descriptor.activate(handle);
+}
+
+Lv2Actions::~Lv2Actions() {
+    descriptor.deactivate(handle);
+    descriptor.cleanup(handle);
+}
+
+const char* Lv2Actions::runNext() {
+    switch (static_cast<Action>(input.byte() % static_cast<uint8_t>(Action::Count))) {
+    case Action::Run: return run();
+    case Action::Control: return control();
+    case Action::State: return saveAndRestore();
+    case Action::Reactivate:
+        descriptor.deactivate(handle);
+        descriptor.activate(handle);
+        return "deactivate and activate";
+    case Action::MidiPort:
+        midiConnected = !midiConnected;
+        descriptor.connect_port(handle, 0, midiConnected ? midi.get() : nullptr);
+        return "the MIDI port connected or not";
+    case Action::OutputOnInput: outputOnInput = !outputOnInput; return "output 1 on an input";
+    case Action::Count: break;
+    }
+    return "nothing";
+}
+
+const char* Lv2Actions::run() {
+    const uint32_t frames = input.uint16() % (kLongestBlock + 1);
+    std::array<std::unique_ptr<float[]>, 2> inputs;
+    std::array<std::unique_ptr<float[]>, 2> outputs{channelBuffer(frames), channelBuffer(frames)};
+    for (int32_t ch = 0; ch < channelCount; ++ch) {
+        inputs[ch] = channelBuffer(frames);
+        fillSignal(input, inputs[ch].get(), static_cast<int32_t>(frames));
+        descriptor.connect_port(handle, 4 + static_cast<uint32_t>(ch), inputs[ch].get());
+    }
+    const uint32_t firstOutput = 4 + static_cast<uint32_t>(channelCount);
+    descriptor.connect_port(handle, firstOutput,
+                            outputOnInput ? inputs[channelCount - 1].get() : outputs[0].get());
+    descriptor.connect_port(handle, firstOutput + 1, outputs[1].get());
+    midi.clear();
+    const uint8_t events = input.byte() % (kMostEvents + 1);
+    for (uint8_t i = 0; i < events; ++i) {
+        addEvent(static_cast<int64_t>(input.uint16()) + kEarliestFrame);
+    }
+    descriptor.run(handle, frames);
+    return "run";
+}
+
+void Lv2Actions::addEvent(int64_t frame) {
+    const uint8_t kind = input.byte();
+    const uint8_t size = input.byte() % 5;
+    std::array<uint8_t, 4> bytes{};
+    input.fill(reinterpret_cast<char*>(bytes.data()), size);
+    if (size >= 1 && (bytes[0] & 1) != 0) {
+        const uint8_t choice = size >= 2 ? bytes[1] : 0;
+        const auto& command = kCommands[choice % kCommands.size()];
+        bytes[0] = static_cast<uint8_t>(command[0] | ((choice / kCommands.size()) & 0x0F));
+        bytes[1] = command[1];
+    }
+    const LV2_URID type = kind % 4 == 0 ? urids.map(LV2_ATOM__Int) : urids.map(LV2_MIDI__MidiEvent);
+    midi.addEvent(frame, type, bytes.data(), size);
+}
+
+const char* Lv2Actions::control() {
+    const uint8_t port = input.byte() % 3;
+    controls[port] = input.float32();
+    return "control";
+}
+
+const char* Lv2Actions::saveAndRestore() {
+    lv2_test::StateStore store;
+    descriptor.deactivate(handle);
+    if (store.save(stateOf(descriptor), handle) != LV2_STATE_SUCCESS) {
+        std::abort();
+    }
+    spoil(store);
+    store.restore(stateOf(descriptor), handle);
+    descriptor.activate(handle);
+    return "state saved and restored";
+}
+
+void Lv2Actions::spoil(lv2_test::StateStore& store) {
+    const uint8_t how = input.byte() % 3;
+    if (how == 1) {
+        std::vector<uint8_t>& wav = store.values[urids.map(lv2::kLoopWavKey)].bytes;
+        const uint16_t at = input.uint16();
+        const uint8_t value = input.byte();
+        if (!wav.empty()) {
+            wav[at % wav.size()] = value;
+        }
+    } else if (how == 2) {
+        static constexpr std::array<const char*, 4> kIntegers{lv2::kLengthKey, lv2::kChannelsKey,
+                                                              lv2::kPositionKey, lv2::kMarkerKey};
+        std::vector<uint8_t>& value =
+            store.values[urids.map(kIntegers[input.byte() % kIntegers.size()])].bytes;
+        const int32_t number = input.int32();
+        value.resize(sizeof number);
+        std::memcpy(value.data(), &number, sizeof number);
+    }
+}
+
+}  // namespace kestrune

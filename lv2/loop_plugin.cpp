@@ -1,0 +1,180 @@
+#include "lv2/loop_plugin.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/urid/urid.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "loop/denormal_guard.h"
+#include "lv2/features.h"
+
+namespace kestrune::lv2 {
+
+std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRate,
+                                               const LV2_Feature* const* features) {
+    std::unique_ptr<LoopPlugin> plugin(new (std::nothrow)
+                                           LoopPlugin(channels, sampleRate, features));
+    if (!plugin || !plugin->store.complete() || !plugin->looper.hasLoop()) {
+        return nullptr;
+    }
+    return plugin;
+}
+
+LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
+    : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
+      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels)) {
+    auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
+    if (map != nullptr) {
+        mapped.emplace(*map);
+    }
+    lv2_log_logger_init(&log, map, featureData<LV2_Log_Log>(features, LV2_LOG__log));
+    looper.setChannels(channels);
+}
+
+void LoopPlugin::connectPort(uint32_t port, void* data) {
+    switch (port) {
+    // Without URIs the plug-in cannot tell MIDI events from others: it takes none.
+    case kMidiInPort:
+        midiIn = mapped ? static_cast<const LV2_Atom_Sequence*>(data) : nullptr;
+        return;
+    case kFeedbackPort: feedback = static_cast<const float*>(data); return;
+    case kLoopMixPort: loopMix = static_cast<const float*>(data); return;
+    case kDryMixPort: dryMix = static_cast<const float*>(data); return;
+    default: break;
+    }
+    const uint32_t audio = port - kFirstAudioPort;
+    const auto inputCount = static_cast<uint32_t>(channelCount);
+    if (port >= kFirstAudioPort && audio < inputCount) {
+        // The mono edition's one input is the looper's input 1 as well, which it does not read.
+        inputs[audio] = static_cast<const float*>(data);
+        if (inputCount == 1) {
+            inputs[1] = inputs[0];
+        }
+    } else if (port >= kFirstAudioPort && audio - inputCount < outputs.size()) {
+        outputs[audio - inputCount] = static_cast<float*>(data);
+    }
+}
+
+// A value that is not finite, from a host glitch, would poison the loop for ever through
+// Feedback: the gain keeps the value it had, as the VST 2 plug-in keeps it. run() calls this only
+// when a port holds other bits than at the last block, so that a block with the same settings
+// costs three comparisons.
+void LoopPlugin::takeGains() {
+    lastPortBits = {bitsOf(feedback), bitsOf(loopMix), bitsOf(dryMix)};
+    LoopGains gains = looper.gains();
+    const auto take = [](const float* port, float& gain) {
+        if (port != nullptr && std::isfinite(*port)) {
+            gain = *port;
+        }
+    };
+    take(feedback, gains.feedback);
+    take(loopMix, gains.loopMix);
+    take(dryMix, gains.dryMix);
+    looper.setGains(gains);
+}
+
+void LoopPlugin::run(uint32_t sampleCount) {
+    loopSnapshot.serve(looper);
+    if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
+        outputs[1] == nullptr) {
+        return;
+    }
+    if (bitsOf(feedback) != lastPortBits[0] || bitsOf(loopMix) != lastPortBits[1] ||
+        bitsOf(dryMix) != lastPortBits[2]) {
+        takeGains();
+    }
+    const auto frames =
+        static_cast<int32_t>(std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
+    const bool noEvents = midiIn == nullptr || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body);
+    if (noEvents && !secondInputUnderFirstOutput()) {
+        // The common block, straight through: no event to split it at.
+        looper.processBlock(inputs.data(), outputs.data(), frames);
+        return;
+    }
+    if (noEvents) {
+        play(0, frames);
+        return;
+    }
+    // The looper sets the floating-point mode for each stretch it plays and restores it after;
+    // set here once, it stays for every stretch between the events.
+    const DenormalGuard flushDenormals;
+    playSplitAtEvents(frames);
+}
+
+void LoopPlugin::playSplitAtEvents(int32_t frames) {
+    const auto* const end = reinterpret_cast<const uint8_t*>(&midiIn->body) + midiIn->atom.size;
+    int32_t done = 0;
+    LV2_ATOM_SEQUENCE_FOREACH(midiIn, event) {
+        if (reinterpret_cast<const uint8_t*>(event + 1) > end) {
+            break;
+        }
+        if (event->body.type != mapped->midiEvent) {
+            continue;
+        }
+        // Events come in time order; one out of order or past the block acts at once.
+        const auto at = static_cast<int32_t>(std::clamp<int64_t>(event->time.frames, done, frames));
+        play(done, at);
+        done = at;
+        runCommand(*event, end);
+    }
+    play(done, frames);
+}
+
+void LoopPlugin::play(int32_t from, int32_t to) {
+    if (to <= from) {
+        return;
+    }
+    if (secondInputUnderFirstOutput()) {
+        playSecondInputCopied(from, to);
+        return;
+    }
+    const std::array<const float*, 2> in{inputs[0] + from, inputs[1] + from};
+    const std::array<float*, 2> out{outputs[0] + from, outputs[1] + from};
+    looper.processBlock(in.data(), out.data(), to - from);
+}
+
+// A host may give an input and an output one buffer. The looper reads each channel's input of a
+// frame before it writes that channel's output, so only the first output on the second input
+// would spoil a sample still to be read: then the second input goes through a copy of a few
+// frames at a time.
+void LoopPlugin::playSecondInputCopied(int32_t from, int32_t to) {
+    std::array<float, 64> second{};
+    for (int32_t first = from; first < to; first += static_cast<int32_t>(second.size())) {
+        const int32_t frames = std::min(to - first, static_cast<int32_t>(second.size()));
+        std::copy_n(inputs[1] + first, frames, second.begin());
+        const std::array<const float*, 2> in{inputs[0] + first, second.data()};
+        const std::array<float*, 2> out{outputs[0] + first, outputs[1] + first};
+        looper.processBlock(in.data(), out.data(), frames);
+    }
+}
+
+// A MIDI message as the VST 2 plug-in takes it: the status without its channel, then up to two
+// data bytes as signed bytes (missing ones count as 0).
+void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd) {
+    const auto* const message = reinterpret_cast<const uint8_t*>(&event + 1);
+    const auto size =
+        static_cast<size_t>(std::min<int64_t>(event.body.size, sequenceEnd - message));
+    if (size == 0) {
+        return;
+    }
+    const auto dataByte = [&](size_t index) {
+        return index < size ? static_cast<int32_t>(static_cast<int8_t>(message[index])) : 0;
+    };
+    looper.processMidiMessage(message[0] & 0xF0, dataByte(1), dataByte(2));
+}
+
+bool LoopPlugin::restore(const SavedLoop& saved) {
+    return saved.channels == channelCount && looper.restoreLoop(saved);
+}
+
+void LoopPlugin::startFresh() {
+    const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
+    looper.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
+}
+
+}  // namespace kestrune::lv2

@@ -1,0 +1,99 @@
+// A test plug-in that fails the way third-party plug-ins do, chosen by FAULT when it is built:
+//   FAULT_CRASH_ON_LOAD     a segmentation fault in its entry point;
+//   FAULT_CRASH_ON_RENDER   a segmentation fault in its first processReplacing;
+//   FAULT_ABORT_ON_RENDER   abort() there;
+//   FAULT_EXIT_ON_RENDER    exit(0) there, as if the work were done;
+//   FAULT_CRASH_ON_QUERY    a segmentation fault when asked its vendor;
+//   FAULT_SLOW_RENDER       a millisecond's sleep in every processReplacing (for stopping it);
+//   FAULT_BAD_SAMPLES       output 0 is input 0 four times over (clipping in integer formats),
+//                           output 1 is NaN on every 100th frame (infinity on every 1000th)
+//                           and 0 elsewhere.
+// Otherwise it has one input and two outputs, each carrying the input unchanged. The faults
+// restore the default action first, so that they end the process by the signal even under the
+// sanitizers' handlers.
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "frame/vst2.h"
+#include "tests/host/test_plugins/test_plugin_record.h"
+
+namespace kestrune {
+
+namespace {
+
+struct FaultyPlugin {
+    AEffect record{};
+    long frame = 0;
+};
+
+[[noreturn, maybe_unused]] void fault(int signal) {
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+    std::_Exit(99);
+}
+
+intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
+    switch (opcode) {
+        case effClose: delete static_cast<FaultyPlugin*>(effect->object); return 1;
+        case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Faulty"); return 1;
+        case effGetVendorString:
+#ifdef FAULT_CRASH_ON_QUERY
+            fault(SIGSEGV);
+#endif
+            std::strcpy(static_cast<char*>(ptr), "Test Bench");
+            return 1;
+        default: return 0;
+    }
+}
+
+void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames) {
+#if defined(FAULT_CRASH_ON_RENDER)
+    fault(SIGSEGV);
+#elif defined(FAULT_ABORT_ON_RENDER)
+    std::abort();
+#elif defined(FAULT_EXIT_ON_RENDER)
+    std::exit(0);
+#elif defined(FAULT_SLOW_RENDER)
+    usleep(1000);
+#endif
+    auto& plugin = *static_cast<FaultyPlugin*>(effect->object);
+    for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
+#ifdef FAULT_BAD_SAMPLES
+        outputs[0][i] = 4.0f * inputs[0][i];
+        outputs[1][i] = plugin.frame % 1000 == 0 ? std::numeric_limits<float>::infinity()
+                        : plugin.frame % 100 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                                  : 0.0f;
+#else
+        outputs[0][i] = inputs[0][i];
+        outputs[1][i] = inputs[0][i];
+#endif
+    }
+}
+
+}  // namespace
+
+}  // namespace kestrune
+
+extern "C" __attribute__((visibility("default"))) kestrune::AEffect* VST_CALL
+VSTPluginMain(kestrune::audioMasterCallback host) {
+#ifdef FAULT_CRASH_ON_LOAD
+    kestrune::fault(SIGSEGV);
+#endif
+    if (!kestrune::test_plugin::hostAnswers(host)) {
+        return nullptr;
+    }
+    auto* plugin = new (std::nothrow) kestrune::FaultyPlugin;
+    if (plugin == nullptr) {
+        return nullptr;
+    }
+    kestrune::test_plugin::fillRecord(plugin->record, plugin,
+                                      {kestrune::dispatch, kestrune::processReplacing, 0, 1, 2,
+                                       kestrune::fourCharCode('F', 'a', 'u', 'l')});
+    return &plugin->record;
+}
