@@ -1,10 +1,14 @@
 // The audio path beside a reference kernel: the same multiply-adds over contiguous arrays, with no
-// wrap, no ramp and no checks, which is what the memory and the arithmetic allow.
+// wrap, no ramp and no checks, which is what the memory and the arithmetic allow. The engine runs
+// twice: called from a thread that flushes subnormals (as hosts' audio threads do) and from one
+// that does not, where the engine switches the mode itself on every call.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/common/flush_denormals.h"
 #include "loop/looper.h"
 
 namespace kestrune {
@@ -15,7 +19,13 @@ constexpr int32_t kLoopSlots = 176400;
 constexpr int32_t kControlChange = 0xB0;
 constexpr int32_t kSustainPedal = 64;
 
+// The gains and the record level of both sides. The kernel takes them as values it cannot see
+// through, as the engine does: a multiplication by a constant 1 would otherwise be left out.
+constexpr LoopGains kGains{0.95f, 1.0f, 0.5f};
+constexpr float kFullLevel = 1.0f;
+
 struct Case {
+    bool callerFlushes;
     int32_t channels;
     bool recording;
     bool reverse;
@@ -34,6 +44,7 @@ std::vector<float> noise(size_t count, float scale) {
 void engine(benchmark::State& state, Case c) {
     const auto frames = static_cast<int32_t>(state.range(0));
     Looper looper;
+    looper.setGains(kGains);
     const std::vector<float> loop = noise(kLoopSlots, 0.5f);
     if (!looper.restoreLoop({loop, c.channels, 0, 0, c.reverse, false})) {
         state.SkipWithError("the looper refused the loop");
@@ -41,12 +52,16 @@ void engine(benchmark::State& state, Case c) {
     }
     if (c.recording) {
         looper.processMidiMessage(kControlChange, kSustainPedal, 127);
-        looper.setRecordLevel(1.0f);
+        looper.setRecordLevel(kFullLevel);
     }
     std::vector<std::vector<float>> in(2, noise(static_cast<size_t>(frames), 0.25f));
     std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(frames)));
     const float* ins[] = {in[0].data(), c.channels == 2 ? in[1].data() : nullptr};
     float* outs[] = {out[0].data(), out[1].data()};
+    std::optional<FlushDenormals> flushing;
+    if (c.callerFlushes) {
+        flushing.emplace();
+    }
     for (auto _ : state) {
         looper.processBlock(ins, outs, frames);
         benchmark::ClobberMemory();
@@ -83,13 +98,17 @@ void reference(benchmark::State& state) {
     const float* ins[] = {in[0].data(), in[1].data()};
     float* outs[] = {out[0].data(), out[1].data()};
     const int32_t blockSlots = frames * Channels;
+    LoopGains gains = kGains;
+    float level = kFullLevel;
+    benchmark::DoNotOptimize(gains);
+    benchmark::DoNotOptimize(level);
     int32_t offset = 0;
     for (auto _ : state) {
         if (offset + blockSlots > kLoopSlots) {
             offset = 0;
         }
-        referenceKernel<Channels, Recording>(loopSlots.data() + offset, ins, outs, frames, 0.95f,
-                                             1.0f, 0.5f, 1.0f);
+        referenceKernel<Channels, Recording>(loopSlots.data() + offset, ins, outs, frames,
+                                             gains.feedback, gains.loopMix, gains.dryMix, level);
         offset += blockSlots;
         benchmark::ClobberMemory();
     }
@@ -116,11 +135,23 @@ const bool registered = [] {
     for (int32_t channels : {1, 2}) {
         for (bool recording : {false, true}) {
             for (bool reverse : {false, true}) {
-                const Case c{channels, recording, reverse};
-                benchmark::RegisterBenchmark(("audio/engine/" + caseName(c)).c_str(), engine, c)
-                    ->Arg(32)->Arg(64)->Arg(512);
-                benchmark::RegisterBenchmark(("audio/reference/" + caseName(c)).c_str(), referenceFor(c))
-                    ->Arg(32)->Arg(64)->Arg(512);
+                for (bool callerFlushes : {true, false}) {
+                    const Case c{callerFlushes, channels, recording, reverse};
+                    const std::string caller = callerFlushes ? "flushing/" : "plain/";
+                    benchmark::RegisterBenchmark(("audio/engine/" + caller + caseName(c)).c_str(),
+                                                 engine, c)
+                        ->Arg(32)
+                        ->Arg(64)
+                        ->Arg(512);
+                }
+                if (!reverse) {
+                    const Case c{false, channels, recording, reverse};
+                    benchmark::RegisterBenchmark(("audio/reference/" + caseName(c)).c_str(),
+                                                 referenceFor(c))
+                        ->Arg(32)
+                        ->Arg(64)
+                        ->Arg(512);
+                }
             }
         }
     }

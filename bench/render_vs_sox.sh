@@ -23,26 +23,28 @@ cat > "$work/cues.txt" <<'CUES'
 450  clear
 CUES
 
-# The best of three runs of each, so one disturbance on a shared machine does not decide.
-best_of_three() {
-  local best=""
-  for _ in 1 2 3; do
-    local start end elapsed
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    elapsed=$(echo "$end - $start" | bc -l)
-    if [[ -z "$best" ]] || (($(echo "$elapsed < $best" | bc -l))); then best=$elapsed; fi
-  done
-  echo "$best"
+# Wall time of one run of a command, in seconds.
+seconds_of() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
 }
 
-render=$(best_of_three "$build/kestrune" render -i "$work/in.wav" -o "$work/out.wav" \
-  --cue "$work/cues.txt" --quiet)
-sox_pass=$(best_of_three sox "$work/in.wav" -e floating-point "$work/sox.wav" vol 1)
+# The best of five runs of each, the two taking turns, so that one disturbance on a shared machine
+# does not decide and both see the same spells of load.
+render="" sox_pass=""
+for _ in 1 2 3 4 5; do
+  elapsed=$(seconds_of "$build/kestrune" render -i "$work/in.wav" -o "$work/out.wav" \
+    --cue "$work/cues.txt" --quiet)
+  if [[ -z "$render" ]] || (($(echo "$elapsed < $render" | bc -l))); then render=$elapsed; fi
+  elapsed=$(seconds_of sox "$work/in.wav" -e floating-point "$work/sox.wav" vol 1)
+  if [[ -z "$sox_pass" ]] || (($(echo "$elapsed < $sox_pass" | bc -l))); then sox_pass=$elapsed; fi
+done
 ratio=$(echo "$render / $sox_pass" | bc -l)
 realtime=$(echo "$seconds / $render" | bc -l)
-printf '| %-42s | %10.3f | %10.3f | %6.2f | %5.1f | %-3s |\n' \
+printf '| %-44s | %10.3f | %10.3f | %6.2f | %5.1f | %-3s |\n' \
   "render/10-min-stereo (s, wall)" "$render" "$sox_pass" "$ratio" 1.0 \
   "$( (($(echo "$ratio <= 1.0" | bc -l))) && echo yes || echo NO)"
 printf 'real-time factor of the render: %.0f x\n' "$realtime"

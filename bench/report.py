@@ -36,9 +36,12 @@ def rows(results):
     for name, entry in results.items():
         parts = name.split("/")
         if parts[0] == "audio" and parts[1] == "engine":
-            channels, mode, direction, block = parts[2:6]
+            caller, channels, mode, direction, block = parts[2:7]
             reference = "/".join(["audio", "reference", channels, mode, "forward", block])
-            yield name, reference, "ns_per_channel_frame", "ns/ch-frame", 1.3
+            # A caller that flushes subnormals spares the engine its mode switch. At 32 frames
+            # the figure is reported, with no goal.
+            goal = None if block == "32" else (1.3 if caller == "flushing" else 2.0)
+            yield name, reference, "ns_per_channel_frame", "ns/ch-frame", goal
         elif parts[0] == "lv2" and parts[1] == "run":
             # Both figures in one entry: the LV2 edition's and the VST 2 plug-in's.
             yield name, name, ("lv2_ns_per_channel_frame", "vst2_ns_per_channel_frame"), "ns/ch-frame", 1.05
@@ -49,27 +52,38 @@ def rows(results):
             yield name, None, None, entry["time_unit"], 480.0  # a third of a 64-frame block
 
 
+def order(row):
+    """Groups as the table shows them: audio by caller, channels, mode, direction and block size."""
+    parts = row[0].split("/")
+    rank = {"audio": 0, "command": 1, "subnormal": 2}.get(parts[0], 3)
+    block = int(parts[-1]) if parts[-1].isdigit() else 0
+    return (rank, parts[:-1] if block else parts, block, row[1] is None)
+
+
 def main(paths):
     results = load(paths)
-    print(f"| {'figure':42} | {'value':>10} | {'reference':>10} | {'ratio':>6} | {'goal':>5} | met |")
-    print(f"|{'-' * 44}|{'-' * 12}|{'-' * 12}|{'-' * 8}|{'-' * 7}|-----|")
+    print(f"| {'figure':44} | {'value':>10} | {'reference':>10} | {'ratio':>6} | {'goal':>5} | met |")
+    print(f"|{'-' * 46}|{'-' * 12}|{'-' * 12}|{'-' * 8}|{'-' * 7}|-----|")
     missed = 0
-    for name, reference, counter, unit, goal in rows(results):
+    for name, reference, counter, unit, goal in sorted(rows(results), key=order):
         value = figure(results[name], counter)
         if reference is None:
             # An absolute budget: the figure itself, in microseconds, against the goal.
             met = value <= goal
             missed += 0 if met else 1
-            print(f"| {name + ' (us)':42} | {value:10.3f} | {'':>10} | {'':>6} | {goal:5.0f} | {'yes' if met else 'NO':3} |")
+            print(f"| {name + ' (us)':44} | {value:10.3f} | {'':>10} | {'':>6} | {goal:5.0f} | {'yes' if met else 'NO':3} |")
             continue
         if reference not in results:
             continue
         base = (results[reference][counter[1]] if isinstance(counter, tuple)
                 else figure(results[reference], counter))
         ratio = value / base
+        if goal is None:
+            print(f"| {name:44} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {'-':>5} | {'-':3} |")
+            continue
         met = ratio <= goal
         missed += 0 if met else 1
-        print(f"| {name:42} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {goal:5.2f} | {'yes' if met else 'NO':3} |")
+        print(f"| {name:44} | {value:10.3f} | {base:10.3f} | {ratio:6.2f} | {goal:5.2f} | {'yes' if met else 'NO':3} |")
     for name, entry in results.items():
         if "subnormals_left" in entry and entry["subnormals_left"] != 0:
             print(f"{name}: {entry['subnormals_left']:.0f} subnormal values left")

@@ -46,12 +46,16 @@ FuzzEvents::FuzzEvents(FuzzInput& input) {
     build(static_cast<int32_t>(events.size()));
 }
 
-FuzzEvents FuzzEvents::command(FuzzInput& input) {
-    FuzzEvents events;
+FuzzMidi FuzzEvents::command(FuzzInput& input) {
     const uint8_t choice = input.byte();
     const Message message = kCommands[choice % kCommandCount];
     const auto channel = static_cast<uint8_t>((choice / kCommandCount) & 0x0F);
-    events.addMidi(static_cast<uint8_t>(message.status | channel), message.data1, input.byte(), 0);
+    return {static_cast<uint8_t>(message.status | channel), message.data1, input.byte()};
+}
+
+FuzzEvents FuzzEvents::single(const FuzzMidi& message) {
+    FuzzEvents events;
+    events.addMidi(message.status, message.data1, message.data2, 0);
     events.build(1);
     return events;
 }

@@ -9,11 +9,21 @@
 
 namespace kestrune {
 
+// The three bytes of a MIDI message.
+struct FuzzMidi {
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
+};
+
 class FuzzEvents {
 public:
     explicit FuzzEvents(FuzzInput& input);
-    // One note-on or controller message that the loop takes as a command.
-    static FuzzEvents command(FuzzInput& input);
+    // One note-on or controller message that the loop takes as a command, on any channel, with
+    // any value.
+    static FuzzMidi command(FuzzInput& input);
+    // A list of this one message, at the block's first frame.
+    static FuzzEvents single(const FuzzMidi& message);
 
     VstEvents* list() { return list_; }
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/command_outcome.h"
 #include "fuzz/fuzz_events.h"
 #include "fuzz/fuzz_signal.h"
+#include "fuzz/loop_invariants.h"
 
 namespace kestrune {
 
@@ -97,11 +99,7 @@ const char* HostActions::runNext() {
         record->dispatcher(record, effProcessEvents, 0, 0, events.list(), 0.0f);
         return "effProcessEvents";
     }
-    case Action::Command: {
-        FuzzEvents command = FuzzEvents::command(input);
-        record->dispatcher(record, effProcessEvents, 0, 0, command.list(), 0.0f);
-        return "a loop command";
-    }
+    case Action::Command: runCommand(); return "a loop command";
     case Action::Count: break;
     }
     return "nothing";
@@ -241,6 +239,15 @@ const char* HostActions::processBlock(bool replacing) {
     }
     record->process(record, inputs.get(), outputs, frames);
     return "process";
+}
+
+void HostActions::runCommand() {
+    const FuzzMidi command = FuzzEvents::command(input);
+    FuzzEvents list = FuzzEvents::single(command);
+    const Looper& looper = looperOf(record, "the action before a loop command");
+    const LoopShape before = shapeOf(looper);
+    record->dispatcher(record, effProcessEvents, 0, 0, list.list(), 0.0f);
+    checkCommandOutcome(command, before, shapeOf(looper));
 }
 
 void HostActions::connectInput() {

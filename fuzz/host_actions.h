@@ -12,7 +12,8 @@
 //   program        effSetProgram with any value
 //   connectInput   index, then a byte: connected when not 0
 //   events         effProcessEvents with a list of fuzzed events (fuzz_events.h)
-//   command        effProcessEvents with one loop command: a choice byte and a value byte
+//   command        effProcessEvents with one loop command: a choice byte and a value byte; the
+//                  loop's length afterwards must be the one the command promises
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@ private:
     intptr_t dispatchPin(int32_t opcode, int32_t index, intptr_t value, float opt);
     intptr_t dispatchChunk(int32_t opcode, int32_t index, float opt);
     const char* processBlock(bool replacing);
+    void runCommand();
     void connectInput();
 
     AEffect* record;

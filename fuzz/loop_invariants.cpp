@@ -4,14 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/array_blocks.h"
 #include "loop/loop_effect.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
-#define KESTRUNE_CHECK_ALLOCATION 1
-#endif
-#endif
 
 namespace kestrune {
 
@@ -21,18 +15,10 @@ namespace {
 constexpr float kLowestLevel = -0.0051f;
 constexpr float kHighestLevel = 1.0051f;
 
-// With AddressSanitizer the allocator knows each block's size: the buffer must be one live block
-// of exactly loopLength slots.
+// The buffer must be one live block of exactly loopLength slots.
 bool bufferHoldsLoop(const Looper& looper) {
-#ifdef KESTRUNE_CHECK_ALLOCATION
-    const void* buffer = looper.loop().data();
-    return __sanitizer_get_ownership(buffer) != 0 &&
-           __sanitizer_get_allocated_size(buffer) ==
-               static_cast<size_t>(looper.loopLength()) * sizeof(float);
-#else
-    (void)looper;
-    return true;
-#endif
+    return liveArrayBlockSize(looper.loop().data()) ==
+           static_cast<size_t>(looper.loopLength()) * sizeof(float);
 }
 
 // What the audio path relies on: a loop of at least one slot, the position inside it, one or two
@@ -70,13 +56,17 @@ void checkLooperInvariants(const Looper& looper, const char* action) {
     }
 }
 
-void checkLoopInvariants(AEffect* record, const char* action) {
+const Looper& looperOf(AEffect* record, const char* action) {
     auto* effect = dynamic_cast<LoopEffect*>(static_cast<EffectBase*>(record->object));
     if (effect == nullptr) {
         std::fprintf(stderr, "after %s: the record no longer leads to the effect\n", action);
         std::abort();
     }
-    const Looper& looper = effect->looper();
+    return effect->looper();
+}
+
+void checkLoopInvariants(AEffect* record, const char* action) {
+    const Looper& looper = looperOf(record, action);
     checkLooperInvariants(looper, action);
     if (!bufferHoldsLoop(looper)) {
         failLooperCheck(action, "loop buffer does not hold loopLength slots", looper);

@@ -7,7 +7,11 @@
 
 namespace kestrune {
 
-// The effect behind the record, its looper checked and its loop one heap block of exactly
+// The looper of the loop effect behind `record`; aborts, naming the action after which it looked,
+// when the record leads elsewhere.
+const Looper& looperOf(AEffect* record, const char* action);
+
+// The effect behind the record, its looper checked and its loop one live array of exactly
 // loopLength slots.
 void checkLoopInvariants(AEffect* record, const char* action);
 

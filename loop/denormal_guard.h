@@ -28,6 +28,9 @@ public:
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
+    // Whether the calling thread flushes already, so that a guard would change nothing.
+    static bool callerFlushes() { return (_mm_getcsr() & kFlush) == kFlush; }
+
 private:
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
@@ -35,7 +38,10 @@ private:
     unsigned saved;
 };
 #else
-class DenormalGuard {};
+class DenormalGuard {
+public:
+    static bool callerFlushes() { return true; }
+};
 #endif
 
 }  // namespace kestrune

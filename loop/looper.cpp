@@ -2,6 +2,7 @@
 #include "loop/looper.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace kestrune {
@@ -37,7 +38,7 @@ void Looper::initLoopState() {
     state.channels = 1;
     Slots silent = allocateSlots(kInitialLength);
     if (silent) {
-        std::fill_n(silent.get(), kInitialLength, 0.0f);
+        silence(silent.get(), kInitialLength);
     }
     installLoop(std::move(silent), kInitialLength);
 }
@@ -78,6 +79,10 @@ bool Looper::restoreLoop(const SavedLoop& saved) {
 
 Looper::Slots Looper::allocateSlots(int32_t count) {
     return Slots(store->take(count), GiveBack{store});
+}
+
+void Looper::silence(float* slots, int32_t count) {
+    std::memset(slots, 0, static_cast<size_t>(count) * sizeof(float));
 }
 
 void Looper::installLoop(Slots slots, int32_t length) {

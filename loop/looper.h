@@ -168,6 +168,9 @@ private:
     // nothing, as it does when memory runs out.
     Slots allocateSlots(int32_t count);
     void installLoop(Slots slots, int32_t length);
+    // Sets `count` slots to 0.0 (all bits clear) in one memset, which no instrumented build
+    // turns back into a loop of single stores.
+    static void silence(float* slots, int32_t count);
     // A new buffer of `length` slots, filled by `fill(old, slots)` and installed (the commands).
     template <typename Fill>
     bool reshapeLoop(int32_t length, Fill fill);

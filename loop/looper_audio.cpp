@@ -3,9 +3,22 @@
 // Each frame follows the same rule, but most frames need neither a wrap of the position nor a
 // step of the record level. The block is therefore cut into steady runs, which stay inside the
 // buffer with a constant level and compile to tight loops, and single frames that wrap or ramp,
-// which take the general path. Both give the same results bit for bit.
+// which take the general path. Both give the same results bit for bit. Most blocks are one steady
+// run, which processBlock starts with as little work as it can: the fixed cost of a call weighs
+// on the short blocks that live hosts use.
+//
+// Every sample is checked for being finite inside the runs. Scanning a block first and running
+// unchecked when it is clean was measured and costs more: the check adds three vector operations
+// per four samples to a loop that mostly waits on loads and stores, while a scan loads every
+// sample once more and costs as much again even with AVX2 (the README's benchmarks section).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "loop/denormal_guard.h"
 #include "loop/looper.h"
@@ -17,135 +30,276 @@ namespace {
 constexpr float kRampStep = 0.005f;
 
 // A host glitch must not poison the loop for ever: a sample that is not finite counts as silence.
+// In a steady run the compiler turns this into three vector operations per four samples.
 inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 
+// A steady run takes the host's arrays from the run's first frame on (in1 is unused in mono), the
+// gains and the record level as separate values, which the calling convention keeps in registers:
+// a record built for the call and read back at once would stall it.
+using SteadyRun = void (*)(float* loop, const float* in0, const float* in1, float* out0,
+                           float* out1, int32_t frames, float feedback, float loopMix, float dryMix,
+                           float level);
+
 // `frames` frames from slot `loop` on, stepping forward or backward, with a constant record level.
+// Each kind of run is a function of its own, so that its loop has the registers to itself.
 template <int Channels, bool Reverse, bool Write>
-void steadyRun(float* loop, const float* const* inputs, float* const* outputs, int32_t first,
-               int32_t frames, LoopGains gains, float level) {
+[[gnu::noinline]] void steadyRun(float* loop, const float* in0, const float* in1, float* out0,
+                                 float* out1, int32_t frames, float feedback, float loopMix,
+                                 float dryMix, float level) {
+    const float* const in[] = {in0, in1};
+    float* const out[] = {out0, out1};
     for (int32_t j = 0; j < frames; ++j) {
         for (int ch = 0; ch < Channels; ++ch) {
             const int32_t k = j * Channels + ch;
             float& slot = Reverse ? loop[-k] : loop[k];
-            const float x = finiteOrZero(inputs[ch][first + j]);
+            const float x = finiteOrZero(in[ch][j]);
             const float old = slot;
-            outputs[ch][first + j] = gains.loopMix * old + gains.dryMix * x;
+            out[ch][j] = loopMix * old + dryMix * x;
             if constexpr (Write) {
-                slot = x * level + gains.feedback * old;
+                slot = x * level + feedback * old;
             }
         }
         if constexpr (Channels == 1) {
-            outputs[1][first + j] = outputs[0][first + j];
+            out1[j] = out0[j];
         }
     }
 }
 
 // Backwards in stereo, frame j takes slots -2j (channel 0) and -2j-1 (channel 1). Walking the same
 // slots upwards from the lowest one touches each slot and each sample once, as the frame order
-// does, but in a shape the compiler can vectorise.
+// does, but in a shape the compiler can vectorise (it reverses each vector of samples).
 template <bool Write>
-void steadyRunStereoReverse(float* loop, const float* const* inputs, float* const* outputs,
-                            int32_t first, int32_t frames, LoopGains gains, float level) {
+void stereoReverseUpwards(float* loop, const float* in0, const float* in1, float* out0, float* out1,
+                          int32_t frames, float feedback, float loopMix, float dryMix,
+                          float level) {
+    const float* const in[] = {in0, in1};
+    float* const out[] = {out0, out1};
     float* const lowest = loop - (2 * frames - 1);
-    const int32_t last = first + frames - 1;
+    const int32_t last = frames - 1;
     for (int32_t m = 0; m < frames; ++m) {
         for (int ch = 0; ch < 2; ++ch) {
             float& slot = lowest[2 * m + 1 - ch];
-            const float x = finiteOrZero(inputs[ch][last - m]);
+            const float x = finiteOrZero(in[ch][last - m]);
             const float old = slot;
-            outputs[ch][last - m] = gains.loopMix * old + gains.dryMix * x;
+            out[ch][last - m] = loopMix * old + dryMix * x;
             if constexpr (Write) {
-                slot = x * level + gains.feedback * old;
+                slot = x * level + feedback * old;
             }
         }
     }
 }
 
-template <>
-void steadyRun<2, true, true>(float* loop, const float* const* inputs, float* const* outputs,
-                              int32_t first, int32_t frames, LoopGains gains, float level) {
-    steadyRunStereoReverse<true>(loop, inputs, outputs, first, frames, gains, level);
+#if defined(__SSE2__) || defined(_M_X64)
+
+// Whether two arrays of `frames` samples share no sample.
+bool apart(const float* a, const float* b, int32_t frames) {
+    const auto x = reinterpret_cast<uintptr_t>(a);
+    const auto y = reinterpret_cast<uintptr_t>(b);
+    const auto bytes = static_cast<uintptr_t>(frames) * sizeof(float);
+    return x + bytes <= y || y + bytes <= x;
 }
 
-template <>
-void steadyRun<2, true, false>(float* loop, const float* const* inputs, float* const* outputs,
-                               int32_t first, int32_t frames, LoopGains gains, float level) {
-    steadyRunStereoReverse<false>(loop, inputs, outputs, first, frames, gains, level);
+// Whether taking four frames at a time gives what one frame at a time gives: no output shares a
+// sample with the other channel's input or the other output, and each output is its own
+// channel's input (in place) or apart from it.
+bool fourAtATimeIsFrameOrder(const float* in0, const float* in1, const float* out0,
+                             const float* out1, int32_t frames) {
+    return apart(out0, in1, frames) && apart(out1, in0, frames) && apart(out0, out1, frames) &&
+           (out0 == in0 || apart(out0, in0, frames)) && (out1 == in1 || apart(out1, in1, frames));
 }
 
-template <int Channels>
-void steadyRunFor(bool reverse, bool write, float* loop, const float* const* inputs,
-                  float* const* outputs, int32_t first, int32_t frames, LoopGains gains, float level) {
-    if (reverse) {
-        if (write) {
-            steadyRun<Channels, true, true>(loop, inputs, outputs, first, frames, gains, level);
-        } else {
-            steadyRun<Channels, true, false>(loop, inputs, outputs, first, frames, gains, level);
+inline __m128 finiteOrZero(__m128 x) {
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    return _mm_andnot_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX)), x);
+}
+
+// Backwards in stereo, four frames at a time in frame order: frames j to j+3 hold the eight
+// slots below slot -2j, channel 1 lowest. One shuffle takes a channel's four slots out of them in
+// frame order, as going forwards does; the rule's arithmetic is the same, so are the results.
+template <bool Write>
+[[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
+                                              float* out0, float* out1, int32_t frames,
+                                              float feedback, float loopMix, float dryMix,
+                                              float level) {
+    if (!fourAtATimeIsFrameOrder(in0, in1, out0, out1, frames)) {
+        stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix, dryMix,
+                                    level);
+        return;
+    }
+    const __m128 loopGain = _mm_set1_ps(loopMix);
+    const __m128 dryGain = _mm_set1_ps(dryMix);
+    const __m128 keep = _mm_set1_ps(feedback);
+    const __m128 write = _mm_set1_ps(level);
+    int32_t j = 0;
+    for (; j + 4 <= frames; j += 4) {
+        float* const slots = loop - 2 * j - 7;
+        const __m128 low = _mm_loadu_ps(slots);       // channels 1, 0 of frame j+3, then of j+2
+        const __m128 high = _mm_loadu_ps(slots + 4);  // channels 1, 0 of frame j+1, then of j
+        const __m128 old0 = _mm_shuffle_ps(high, low, _MM_SHUFFLE(1, 3, 1, 3));
+        const __m128 old1 = _mm_shuffle_ps(high, low, _MM_SHUFFLE(0, 2, 0, 2));
+        const __m128 x0 = finiteOrZero(_mm_loadu_ps(in0 + j));
+        const __m128 x1 = finiteOrZero(_mm_loadu_ps(in1 + j));
+        _mm_storeu_ps(out0 + j, _mm_add_ps(_mm_mul_ps(loopGain, old0), _mm_mul_ps(dryGain, x0)));
+        _mm_storeu_ps(out1 + j, _mm_add_ps(_mm_mul_ps(loopGain, old1), _mm_mul_ps(dryGain, x1)));
+        if constexpr (Write) {
+            const __m128 new0 = _mm_add_ps(_mm_mul_ps(x0, write), _mm_mul_ps(keep, old0));
+            const __m128 new1 = _mm_add_ps(_mm_mul_ps(x1, write), _mm_mul_ps(keep, old1));
+            // Channels 1, 0 of frames j, j+1 and of j+2, j+3; each pair of frames goes back
+            // with the later frame lower.
+            const __m128 early = _mm_unpacklo_ps(new1, new0);
+            const __m128 late = _mm_unpackhi_ps(new1, new0);
+            _mm_storeu_ps(slots, _mm_shuffle_ps(late, late, _MM_SHUFFLE(1, 0, 3, 2)));
+            _mm_storeu_ps(slots + 4, _mm_shuffle_ps(early, early, _MM_SHUFFLE(1, 0, 3, 2)));
         }
-    } else if (write) {
-        steadyRun<Channels, false, true>(loop, inputs, outputs, first, frames, gains, level);
-    } else {
-        steadyRun<Channels, false, false>(loop, inputs, outputs, first, frames, gains, level);
+    }
+    for (; j < frames; ++j) {
+        float* const pair = loop - 2 * j - 1;  // channel 1, then channel 0
+        const float x0 = finiteOrZero(in0[j]);
+        const float old0 = pair[1];
+        out0[j] = loopMix * old0 + dryMix * x0;
+        if constexpr (Write) {
+            pair[1] = x0 * level + feedback * old0;
+        }
+        const float x1 = finiteOrZero(in1[j]);
+        const float old1 = pair[0];
+        out1[j] = loopMix * old1 + dryMix * x1;
+        if constexpr (Write) {
+            pair[0] = x1 * level + feedback * old1;
+        }
+    }
+}
+
+#else
+
+template <bool Write>
+[[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
+                                              float* out0, float* out1, int32_t frames,
+                                              float feedback, float loopMix, float dryMix,
+                                              float level) {
+    stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix, dryMix,
+                                level);
+}
+
+#endif
+
+// Indexed by [channels - 1][reverse][recording].
+constexpr SteadyRun kSteadyRuns[2][2][2] = {
+    {{steadyRun<1, false, false>, steadyRun<1, false, true>},
+     {steadyRun<1, true, false>, steadyRun<1, true, true>}},
+    {{steadyRun<2, false, false>, steadyRun<2, false, true>},
+     {steadyRunStereoReverse<false>, steadyRunStereoReverse<true>}},
+};
+
+// The loop state that one block reads and advances.
+struct BlockState {
+    float* loop;
+    int32_t length;
+    int32_t channels;
+    bool reverse;
+    bool recording;
+    int32_t position;
+    float level;
+};
+
+// Whether the level stays where it is: full while recording, silent after the fade.
+bool levelSteady(bool recording, float level) { return recording ? level >= 1.0f : level <= 0.0f; }
+
+// Frames from `position` on before the position wraps.
+int32_t framesAhead(int32_t position, int32_t length, int32_t channels, bool reverse) {
+    const int32_t slotsAhead = reverse ? position + 1 : length - position;
+    return channels == 1 ? slotsAhead : slotsAhead / 2;
+}
+
+int32_t wrapped(int32_t position, int32_t length) {
+    return position == length ? 0 : (position < 0 ? length - 1 : position);
+}
+
+// Runs `frames` frames from the block's frame `first` on and advances the position past them.
+void runSteady(BlockState& s, const LoopGains& gains, const float* const* inputs,
+               float* const* outputs, int32_t first, int32_t frames) {
+    kSteadyRuns[s.channels - 1][s.reverse][s.recording](
+        s.loop + s.position, inputs[0] + first, s.channels == 2 ? inputs[1] + first : nullptr,
+        outputs[0] + first, outputs[1] + first, frames, gains.feedback, gains.loopMix, gains.dryMix,
+        s.level);
+    s.position = wrapped(s.position + (s.reverse ? -1 : 1) * frames * s.channels, s.length);
+}
+
+// One frame that ramps the level or wraps the position, slot by slot.
+void runFrame(BlockState& s, const LoopGains& gains, const float* const* inputs,
+              float* const* outputs, int32_t i) {
+    const int32_t step = s.reverse ? -1 : 1;
+    for (int32_t ch = 0; ch < s.channels; ++ch) {
+        const float x = finiteOrZero(inputs[ch][i]);
+        float& slot = s.loop[s.position];
+        outputs[ch][i] = gains.loopMix * slot + gains.dryMix * x;
+        if (s.recording) {
+            if (ch == 0 && s.level < 1.0f) {
+                s.level += kRampStep;
+            }
+            slot = x * s.level + gains.feedback * slot;
+        } else if (ch == 0 && s.level > 0.0f) {
+            s.level -= kRampStep;
+            slot = s.level * x + gains.feedback * slot;
+        }
+        s.position = wrapped(s.position + step, s.length);
+    }
+    if (s.channels == 1) {
+        outputs[1][i] = outputs[0][i];
+    }
+}
+
+// Any block: steady runs between the frames that ramp or wrap.
+[[gnu::noinline]] void runBlock(BlockState& s, const LoopGains& gains, const float* const* inputs,
+                                float* const* outputs, int32_t frames) {
+    int32_t i = 0;
+    while (i < frames) {
+        const int32_t run =
+            std::min(frames - i, framesAhead(s.position, s.length, s.channels, s.reverse));
+        if (run > 0 && levelSteady(s.recording, s.level)) {
+            runSteady(s, gains, inputs, outputs, i, run);
+            i += run;
+        } else {
+            runFrame(s, gains, inputs, outputs, i);
+            ++i;
+        }
     }
 }
 
 }  // namespace
 
 void Looper::processBlock(const float* const* inputs, float* const* outputs, int32_t frames) {
-    if (!state.loopBuffer) {
+    float* const loop = state.loopBuffer.get();
+    if (loop == nullptr || frames <= 0) {
+        return;
+    }
+    const LoopGains gains = working;
+    const int32_t channels = state.channels;
+    const int32_t position = state.position;
+    const int32_t length = state.loopLength;
+    const bool reverse = state.reverse;
+    const bool recording = state.recording;
+    const float level = state.recordLevel;
+    if (levelSteady(recording, level) &&
+        frames <= framesAhead(position, length, channels, reverse)) {
+        state.position = wrapped(position + (reverse ? -frames : frames) * channels, length);
+        const SteadyRun run = kSteadyRuns[channels - 1][reverse][recording];
+        const float* const in1 = channels == 2 ? inputs[1] : nullptr;
+        // A caller that flushes subnormals already runs in the mode the loop needs: the run is
+        // the call's last step, with nothing to restore after it.
+        if (DenormalGuard::callerFlushes()) {
+            return run(loop + position, inputs[0], in1, outputs[0], outputs[1], frames,
+                       gains.feedback, gains.loopMix, gains.dryMix, level);
+        }
+        const DenormalGuard flushDenormals;
+        run(loop + position, inputs[0], in1, outputs[0], outputs[1], frames, gains.feedback,
+            gains.loopMix, gains.dryMix, level);
         return;
     }
     const DenormalGuard flushDenormals;
-    const LoopGains gains = working;
-    float* const loop = state.loopBuffer.get();
-    const int32_t length = state.loopLength;
-    const int32_t channels = state.channels;
-    const bool reverse = state.reverse;
-    const int32_t step = reverse ? -1 : 1;
-    const bool rec = state.recording;
-    int32_t pos = state.position;
-    float level = state.recordLevel;
-
-    int32_t i = 0;
-    while (i < frames) {
-        const bool steady = rec ? level >= 1.0f : level <= 0.0f;
-        const int32_t slotsAhead = reverse ? pos + 1 : length - pos;
-        const int32_t run = std::min(frames - i, slotsAhead / channels);
-        if (steady && run > 0) {
-            if (channels == 1) {
-                steadyRunFor<1>(reverse, rec, loop + pos, inputs, outputs, i, run, gains, level);
-            } else {
-                steadyRunFor<2>(reverse, rec, loop + pos, inputs, outputs, i, run, gains, level);
-            }
-            i += run;
-            pos += step * run * channels;
-            pos = pos == length ? 0 : (pos < 0 ? length - 1 : pos);
-            continue;
-        }
-        // One frame that ramps the level or wraps the position, slot by slot.
-        for (int32_t ch = 0; ch < channels; ++ch) {
-            const float x = finiteOrZero(inputs[ch][i]);
-            float& slot = loop[pos];
-            outputs[ch][i] = gains.loopMix * slot + gains.dryMix * x;
-            if (rec) {
-                if (ch == 0 && level < 1.0f) {
-                    level += kRampStep;
-                }
-                slot = x * level + gains.feedback * slot;
-            } else if (ch == 0 && level > 0.0f) {
-                level -= kRampStep;
-                slot = level * x + gains.feedback * slot;
-            }
-            pos += step;
-            pos = pos == length ? 0 : (pos < 0 ? length - 1 : pos);
-        }
-        if (channels == 1) {
-            outputs[1][i] = outputs[0][i];
-        }
-        ++i;
-    }
-    state.position = pos;
-    state.recordLevel = level;
+    BlockState block{loop, length, channels, reverse, recording, position, level};
+    runBlock(block, gains, inputs, outputs, frames);
+    state.position = block.position;
+    state.recordLevel = block.level;
 }
 
 }  // namespace kestrune

@@ -9,27 +9,14 @@
 #include <limits>
 
 #include "loop/looper.h"
+#include "loop/looper_midi.h"
 
 namespace kestrune {
 
+using namespace looper_midi;
+
 namespace {
 
-constexpr int32_t kNoteOn = 0x90;
-constexpr int32_t kControlChange = 0xB0;
-
-constexpr int32_t kClearNote = 36;
-constexpr int32_t kReverseNote = 48;
-constexpr int32_t kHalfSpeedNote = 55;
-constexpr int32_t kRecordNote = 67;
-constexpr int32_t kRecallMarkerNote = 72;
-constexpr int32_t kSetMarkerNote = 75;
-constexpr int32_t kFoldNote = 82;
-constexpr int32_t kDoubleNote = 84;
-constexpr int32_t kMirrorNote = 87;
-constexpr int32_t kAddReverseNote = 91;
-
-constexpr int32_t kSustainController = 64;
-constexpr int32_t kLoopLengthController = 127;
 constexpr int32_t kSustainThreshold = 64;
 constexpr int32_t kDefaultSeconds = Looper::kInitialLength / Looper::kSlotsPerSecond;
 constexpr int32_t kMaxSeconds = Looper::kSizeLimitPerChannel / Looper::kSlotsPerSecond;
@@ -151,7 +138,7 @@ void Looper::runNoteCommand(int32_t note) {
 }
 
 void Looper::clearLoop() {
-    std::fill_n(state.loopBuffer.get(), state.loopLength, 0.0f);
+    silence(state.loopBuffer.get(), state.loopLength);
     state.reverse = false;
     state.halfSpeed = false;
 }
@@ -260,7 +247,7 @@ void Looper::changeLoopLength(int32_t value) {
     const int32_t seconds = value == 0 ? kDefaultSeconds : std::min(value, kMaxSeconds);
     const int32_t length = state.channels * seconds * kSlotsPerSecond;
     const bool silenced =
-        reshapeLoop(length, [=](const float*, float* slots) { std::fill_n(slots, length, 0.0f); });
+        reshapeLoop(length, [=](const float*, float* slots) { silence(slots, length); });
     if (!silenced) {
         return;
     }

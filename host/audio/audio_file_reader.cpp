@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/audio/declared_length.h"
+#include "host/audio/interleaving.h"
 #include "host/common/host_error.h"
 
 namespace kestrune {
@@ -64,13 +65,8 @@ int64_t AudioFileReader::read(float* const* channels, int64_t count) {
     int64_t done = 0;
     while (done < count && !exhausted()) {
         const int64_t frames = std::min(count - done, chunkFrames - chunkPosition);
-        for (size_t ch = 0; ch < channelTotal; ++ch) {
-            const float* from = interleaved.data() + static_cast<size_t>(chunkPosition) * channelTotal + ch;
-            float* to = channels[ch] + done;
-            for (int64_t frame = 0; frame < frames; ++frame) {
-                to[frame] = from[static_cast<size_t>(frame) * channelTotal];
-            }
-        }
+        deinterleave(interleaved.data() + static_cast<size_t>(chunkPosition) * channelTotal,
+                     channelTotal, channels, done, frames);
         chunkPosition += frames;
         done += frames;
     }

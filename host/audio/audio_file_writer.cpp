@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/audio/interleaving.h"
 #include "host/audio/sndfile_encoder.h"
 #include "host/audio/wav_encoder.h"
 #include "host/common/host_error.h"
@@ -51,13 +52,8 @@ AudioFileWriter::AudioFileWriter(const OutputTarget& target, const OutputFormat&
 void AudioFileWriter::write(const float* const* channels, int64_t count) {
     for (int64_t done = 0; done < count;) {
         const int64_t frames = std::min(count - done, kChunkFrames - pending);
-        for (size_t ch = 0; ch < channelTotal; ++ch) {
-            const float* from = channels[ch] + done;
-            float* to = interleaved.data() + static_cast<size_t>(pending) * channelTotal + ch;
-            for (int64_t frame = 0; frame < frames; ++frame) {
-                to[static_cast<size_t>(frame) * channelTotal] = from[frame];
-            }
-        }
+        interleave(channels, done, channelTotal,
+                   interleaved.data() + static_cast<size_t>(pending) * channelTotal, frames);
         pending += frames;
         done += frames;
         if (pending == kChunkFrames) {

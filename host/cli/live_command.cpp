@@ -16,7 +16,10 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::chrono::milliseconds kReportInterval{100};
+// How often the main thread looks for news to report (a stop signal wakes it at once). Each look
+// costs a switch of threads, about 30 us on a small virtual machine: ten a second made an idle
+// kestrune cost a tenth more CPU than a client that does nothing.
+constexpr std::chrono::milliseconds kReportInterval{500};
 
 // Plays until a stop signal; the client is deactivated and closed when this returns.
 void play(Plugin& plugin, const LiveOptions& options, const StopSignals& signals) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "host/common/flush_denormals.h"
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
 
@@ -48,7 +49,8 @@ void LiveClient::registerPorts(bool stereoIn) {
 
 void LiveClient::setCallbacks() {
     jack_client_t* handle = client.handle();
-    if (jack_set_process_callback(handle, processEntry, this) != 0 ||
+    if (jack_set_thread_init_callback(handle, processThreadStarts, this) != 0 ||
+        jack_set_process_callback(handle, processEntry, this) != 0 ||
         jack_set_buffer_size_callback(handle, bufferSizeEntry, this) != 0 ||
         jack_set_xrun_callback(handle, xrunEntry, this) != 0) {
         throw HostError("the JACK server refused the client's callbacks");
@@ -115,6 +117,10 @@ std::vector<std::string> LiveClient::portNames() const {
     names.push_back(shortName(midiPort));
     return names;
 }
+
+// The process thread is JACK's and runs only the plug-in's block: it flushes subnormals, as a
+// host's audio thread does, for as long as it lives.
+void LiveClient::processThreadStarts(void*) { flushDenormalsOnThisThread(); }
 
 int LiveClient::processEntry(jack_nframes_t frames, void* self) {
     static_cast<LiveClient*>(self)->process(frames);

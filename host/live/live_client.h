@@ -1,7 +1,8 @@
 // The live host's JACK client: audio inputs in_1 (and in_2), one audio output per plug-in output
 // (out_1, out_2, ...) and midi_in, with the callbacks that feed the plug-in.
 //
-// Threads: JACK's process thread runs `process` only. The notification thread runs the other
+// Threads: JACK's process thread runs `process` only, flushing subnormals to zero as hosts' audio
+// threads do (set once, when the thread starts). The notification thread runs the other
 // callbacks: sample-rate and buffer-size changes switch the plug-in off, tell it the new values
 // and switch it on again behind a ProcessGate. JACK 2 runs no process cycle while a buffer-size
 // callback runs (a callback that sleeps 50 ms sees no cycle meanwhile; the server calls it at
@@ -61,6 +62,7 @@ public:
     const LiveCounters& counters() const { return counts; }
 
 private:
+    static void processThreadStarts(void* self);
     static int processEntry(jack_nframes_t frames, void* self);
     static int sampleRateEntry(jack_nframes_t rate, void* self);
     static int bufferSizeEntry(jack_nframes_t frames, void* self);

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "host/audio/memory_audio.h"
+#include "host/common/flush_denormals.h"
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
 #include "host/render/block_runner.h"
@@ -43,6 +44,8 @@ public:
           runner(hosted, inputs.channelCount(), 0) {}
 
     size_t run(const ProgressReport& progress) {
+        // The plug-in runs as on a host's audio thread; the thread gets its own mode back after.
+        const FlushDenormals flushing;
         plugin.configure(static_cast<float>(input.sampleRate()), settings.blockSize);
         plugin.connectInputs(static_cast<int32_t>(input.channelCount()));
         plugin.start();

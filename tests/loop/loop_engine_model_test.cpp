@@ -1,9 +1,12 @@
 // The audio path against a model that applies the frame rule one slot at a time, as plainly as
-// it can be written: any block, any state, the same outputs and the same loop, bit for bit.
+// it can be written: any block, any state, the same outputs and the same loop, bit for bit. Some
+// blocks carry NaN and infinities, and some are processed in place, as hosts do, or with an
+// output written over the other channel's input, which frame by frame is written before read.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -22,16 +25,15 @@ struct ModelState {
     bool reverse = false;
 };
 
-void modelBlock(ModelState& s, int channels, const std::vector<std::vector<float>>& in,
-                std::vector<std::vector<float>>& out, int32_t frames, float feedback,
-                float loopMix, float dryMix) {
+void modelBlock(ModelState& s, int channels, const float* const* in, float* const* out,
+                int32_t frames, float feedback, float loopMix, float dryMix) {
     const auto length = static_cast<int32_t>(s.loop.size());
     for (int32_t i = 0; i < frames; ++i) {
         for (int ch = 0; ch < channels; ++ch) {
-            float x = in[static_cast<size_t>(ch)][static_cast<size_t>(i)];
+            float x = in[ch][i];
             x = std::isfinite(x) ? x : 0.0f;
             float& slot = s.loop[static_cast<size_t>(s.position)];
-            out[static_cast<size_t>(ch)][static_cast<size_t>(i)] = loopMix * slot + dryMix * x;
+            out[ch][i] = loopMix * slot + dryMix * x;
             if (s.recording) {
                 if (ch == 0 && s.level < 1.0f) {
                     s.level += 0.005f;
@@ -44,10 +46,45 @@ void modelBlock(ModelState& s, int channels, const std::vector<std::vector<float
             s.position = (s.position + (s.reverse ? -1 : 1) + length) % length;
         }
         if (channels == 1) {
-            out[1][static_cast<size_t>(i)] = out[0][static_cast<size_t>(i)];
+            out[1][i] = out[0][i];
         }
     }
 }
+
+// Values no host should send; the audio path takes each as silence.
+void sprinkleNonFinite(std::vector<std::vector<float>>& in, std::mt19937& random) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity};
+    for (auto& channel : in) {
+        for (int count = static_cast<int>(random() % 4); count > 0 && !channel.empty(); --count) {
+            channel[random() % channel.size()] = nonFinite[random() % 3];
+        }
+    }
+}
+
+// Which host arrays a block reads and writes: inputs 0 and 1 and two arrays of their own.
+enum class Arrays { Apart, InPlace, Crossed };
+
+// The arrays of one block: `buffers` holds inputs 0 and 1, then outputs 0 and 1.
+struct BlockArrays {
+    std::vector<std::vector<float>> buffers;
+    float* in[2];
+    float* out[2];
+
+    BlockArrays(const std::vector<std::vector<float>>& inputs, Arrays arrays, int channels)
+        : buffers{inputs[0], inputs[1], std::vector<float>(inputs[0].size()),
+                  std::vector<float>(inputs[0].size())},
+          in{buffers[0].data(), buffers[1].data()}, out{buffers[2].data(), buffers[3].data()} {
+        if (arrays == Arrays::InPlace) {
+            out[0] = in[0];
+            out[1] = channels == 2 ? in[1] : out[1];
+        } else if (arrays == Arrays::Crossed) {
+            out[0] = in[1];  // channel 0's output over channel 1's input
+        }
+    }
+    BlockArrays(const BlockArrays&) = delete;
+    BlockArrays& operator=(const BlockArrays&) = delete;
+};
 
 TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
     std::mt19937 random(20261211);
@@ -81,24 +118,38 @@ TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
             probe.setRecording(model.recording);
             probe.setReverse(model.reverse);
             const auto frames = static_cast<int32_t>(random() % 900);
-            std::vector<std::vector<float>> in(2, std::vector<float>(static_cast<size_t>(frames) + 1));
+            std::vector<std::vector<float>> in(2,
+                                               std::vector<float>(static_cast<size_t>(frames) + 1));
             for (auto& channel : in) {
                 for (float& value : channel) {
                     value = sample(random);
                 }
             }
-            std::vector<std::vector<float>> expected(2, std::vector<float>(in[0].size()));
-            std::vector<std::vector<float>> actual(2, std::vector<float>(in[0].size()));
-            modelBlock(model, channels, in, expected, frames, feedback, loopMix, dryMix);
-            float* ins[] = {in[0].data(), in[1].data()};
-            float* outs[] = {actual[0].data(), actual[1].data()};
-            effect.processReplacing(ins, outs, frames);
+            if (random() % 3 == 0) {
+                sprinkleNonFinite(in, random);
+            }
+            const uint32_t pick = random() % 8;
+            const Arrays arrays =
+                pick < 2 ? Arrays::InPlace
+                         : (pick == 2 && channels == 2 ? Arrays::Crossed : Arrays::Apart);
+            BlockArrays expected(in, arrays, channels);
+            BlockArrays actual(in, arrays, channels);
+            modelBlock(model, channels, expected.in, expected.out, frames, feedback, loopMix,
+                       dryMix);
+            effect.processReplacing(actual.in, actual.out, frames);
 
-            const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
-            ASSERT_EQ(std::memcmp(expected[0].data(), actual[0].data(), bytes), 0) << trial;
-            ASSERT_EQ(std::memcmp(expected[1].data(), actual[1].data(), bytes), 0) << trial;
-            ASSERT_EQ(std::memcmp(model.loop.data(), probe.buffer(),
-                                  model.loop.size() * sizeof(float)), 0) << trial;
+            for (size_t buffer = 0; buffer < 4; ++buffer) {
+                ASSERT_EQ(std::memcmp(expected.buffers[buffer].data(),
+                                      actual.buffers[buffer].data(),
+                                      static_cast<size_t>(frames) * sizeof(float)),
+                          0)
+                    << trial << ", block " << block << ", array " << buffer << ", arrays "
+                    << static_cast<int>(arrays);
+            }
+            ASSERT_EQ(
+                std::memcmp(model.loop.data(), probe.buffer(), model.loop.size() * sizeof(float)),
+                0)
+                << trial;
             ASSERT_EQ(probe.position(), model.position) << trial;
             ASSERT_EQ(probe.recordLevel(), model.level) << trial;
         }

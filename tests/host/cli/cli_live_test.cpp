@@ -266,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, LiveLooper,
 
 // --- Following the server ----------------------------------------------------------------------
 
-// The probe plug-in passes its input through and tells on stderr how the host treats it.
+// The probe plug-in passes its input through and tells on stderr how the host treats it: also
+// whether each block ran with subnormals flushed, as on a host's audio thread.
 TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
     constexpr uint32_t kChangedPeriod = 2 * JackTestServer::kPeriod;
     const size_t frames = 2 * kLoopFrames;
@@ -312,7 +313,9 @@ TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
         "mains 0"};                                                    // stop
     ASSERT_EQ(probeLines.size(), expected.size() + 1) << live.err();
     EXPECT_EQ(std::vector<std::string>(probeLines.begin(), probeLines.end() - 1), expected);
-    EXPECT_NE(probeLines.back().find(", 0 while off, 0 longer than the block size"), std::string::npos)
+    EXPECT_NE(probeLines.back().find(
+                  ", 0 while off, 0 longer than the block size, 0 not flushing subnormals"),
+              std::string::npos)
         << probeLines.back();
 }
 

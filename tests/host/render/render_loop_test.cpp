@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "host/audio/memory_audio.h"
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
@@ -102,6 +106,29 @@ TEST(Render, GoesByTheFramesTheInputDeliversNotByItsDeclaredLength) {
             EXPECT_LE(fraction, 1.0) << "declared " << declared;
         }
     }
+}
+
+// Plug-ins run as on a host's audio thread, with subnormals flushed (the probe counts the blocks
+// that come otherwise), and the thread gets its own floating-point mode back afterwards.
+TEST(Render, RunsThePluginWithSubnormalsFlushedAndGivesTheThreadItsModeBack) {
+#if defined(__SSE__)
+    // The mode is the control bits; the six lowest are flags that any arithmetic may raise.
+    constexpr unsigned kModeBits = ~0x3Fu;
+    const unsigned before = _mm_getcsr() & kModeBits;
+#endif
+    testing::internal::CaptureStderr();
+    {
+        Plugin probe(host_test::testPlugin("LifecycleProbe"));
+        render(probe, host_test::tone(1, kFrames), {}, {64, 0});
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("157 blocks, 0 while off, 0 longer than the block size, 0 not flushing "
+                        "subnormals"),
+              std::string::npos)
+        << told;
+#if defined(__SSE__)
+    EXPECT_EQ(_mm_getcsr() & kModeBits, before);
+#endif
 }
 
 TEST(Render, ReportsProgressUpToTheEnd) {

@@ -1,10 +1,16 @@
 // A test plug-in that tells on stderr what the host does with it: sample rate, block size,
 // switching on and off, closing; and on closing, how many blocks it ran, how many of them came
-// while it was switched off and how many were longer than the block size it was given.
+// while it was switched off, how many were longer than the block size it was given and how many
+// came on a thread that does not flush subnormals to zero (flush-to-zero and denormals-are-zero,
+// which hosts set on their audio threads).
 // Every output carries input 0 unchanged. PROBE_OUTPUTS sets the number of outputs (default 2).
 #include <atomic>
 #include <cstdio>
 #include <new>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "frame/vst2.h"
 #include "tests/host/test_plugins/test_plugin_record.h"
@@ -24,7 +30,18 @@ struct LifecycleProbe {
     std::atomic<long> blocks{0};
     std::atomic<long> blocksWhileOff{0};
     std::atomic<long> blocksTooLong{0};
+    std::atomic<long> blocksNotFlushing{0};
 };
+
+bool threadFlushesSubnormals() {
+#if defined(__SSE__)
+    constexpr unsigned kFlushToZero = 0x8000;
+    constexpr unsigned kDenormalsAreZero = 0x0040;
+    return (_mm_getcsr() & (kFlushToZero | kDenormalsAreZero)) == (kFlushToZero | kDenormalsAreZero);
+#else
+    return true;
+#endif
+}
 
 LifecycleProbe& probeOf(AEffect* effect) {
     return *static_cast<LifecycleProbe*>(effect->object);
@@ -36,8 +53,11 @@ void tell(const char* format, double value) {
 }
 
 void close(LifecycleProbe& probe) {
-    std::fprintf(stderr, "probe: close; %ld blocks, %ld while off, %ld longer than the block size\n",
-                 probe.blocks.load(), probe.blocksWhileOff.load(), probe.blocksTooLong.load());
+    std::fprintf(stderr,
+                 "probe: close; %ld blocks, %ld while off, %ld longer than the block size, %ld not "
+                 "flushing subnormals\n",
+                 probe.blocks.load(), probe.blocksWhileOff.load(), probe.blocksTooLong.load(),
+                 probe.blocksNotFlushing.load());
     std::fflush(stderr);
     delete &probe;
 }
@@ -68,6 +88,9 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     }
     if (frames > probe.blockSize) {
         ++probe.blocksTooLong;
+    }
+    if (!threadFlushesSubnormals()) {
+        ++probe.blocksNotFlushing;
     }
     for (int32_t ch = 0; ch < PROBE_OUTPUTS; ++ch) {
         for (int32_t i = 0; i < frames; ++i) {
