@@ -72,14 +72,14 @@ void runMemcpy(benchmark::State& state, int32_t slots) {
 
 const bool registered = [] {
     for (const Command& command : commands()) {
-        benchmark::RegisterBenchmark(("command/" + command.name + "/" +
-                                      std::to_string(command.resultSlots)).c_str(),
-                                     runCommand, command)
+        benchmark::RegisterBenchmark(
+            ("command/" + command.name + "/" + std::to_string(command.resultSlots)).c_str(),
+            runCommand, command)
             ->Unit(benchmark::kMicrosecond);
     }
     for (int32_t slots : {kLimit / 2, kLimit}) {
-        benchmark::RegisterBenchmark(("command/memcpy/" + std::to_string(slots)).c_str(),
-                                     runMemcpy, slots)
+        benchmark::RegisterBenchmark(("command/memcpy/" + std::to_string(slots)).c_str(), runMemcpy,
+                                     slots)
             ->Unit(benchmark::kMicrosecond);
     }
     return true;

@@ -64,7 +64,8 @@ void EffectBase::automateParameter(int32_t index, float value) {
 
 void EffectBase::processReplacing(float**, float**, int32_t) {}
 
-intptr_t EffectBase::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+intptr_t EffectBase::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt) {
     switch (opcode) {
     case effOpen: open(); return 0;
     case effClose: close(); return 0;

@@ -22,7 +22,8 @@ public:
     virtual void automateParameter(int32_t index, float value);
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames) = 0;
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
-    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                float opt);
     virtual void open();
     virtual void close();
     virtual int32_t getProgram();

@@ -1,4 +1,5 @@
-// The interface of an optional editor window. No effect here has one; the frame only forwards to it.
+// The interface of an optional editor window. No effect here has one; the frame only forwards to
+// it.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,8 @@ ExtEffect::ExtEffect(audioMasterCallback hostCallback_, int32_t numPrograms_, in
 
 ExtEffect::~ExtEffect() = default;
 
-intptr_t ExtEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+intptr_t ExtEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                               float opt) {
     auto text = static_cast<char*>(ptr);
     auto pin = static_cast<VstPinProperties*>(ptr);
     switch (opcode) {
@@ -116,8 +117,7 @@ int32_t ExtEffect::hostGetOutputLatency() {
 }
 
 AEffect* ExtEffect::hostGetPreviousPlug(int32_t) {
-    return reinterpret_cast<AEffect*>(
-        callHost(audioMasterGetPreviousPlug, 0, 0, nullptr, 0.0f, 0));
+    return reinterpret_cast<AEffect*>(callHost(audioMasterGetPreviousPlug, 0, 0, nullptr, 0.0f, 0));
 }
 
 AEffect* ExtEffect::hostGetNextPlug(int32_t) {

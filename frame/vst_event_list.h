@@ -47,8 +47,8 @@ public:
         }
         records.resize(std::max(capacity, records.size()));
         // The header's own array has two entries: never lay out less than the record declares.
-        const size_t bytes = offsetof(VstEvents, events) +
-                             std::max<size_t>(records.size(), 2) * sizeof(VstEvent*);
+        const size_t bytes =
+            offsetof(VstEvents, events) + std::max<size_t>(records.size(), 2) * sizeof(VstEvent*);
         words.assign((bytes + sizeof(intptr_t) - 1) / sizeof(intptr_t), 0);
         for (size_t i = 0; i < count; ++i) {
             writeEntry(i, nullEntries[i] ? nullptr : recordAt(i));

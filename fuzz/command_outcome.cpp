@@ -25,8 +25,8 @@ int64_t expectedLength(const FuzzMidi& command, const LoopShape& before) {
         return length;
     }
     if (kind == kControlChange && command.data1 == kLoopLengthController) {
-        const int64_t seconds = command.data2 == 0 ? kDefaultSeconds
-                                                   : std::min<int64_t>(command.data2, kMostSeconds);
+        const int64_t seconds =
+            command.data2 == 0 ? kDefaultSeconds : std::min<int64_t>(command.data2, kMostSeconds);
         return channels * seconds * Looper::kSlotsPerSecond;
     }
     if (kind != kNoteOn || command.data2 == 0) {

@@ -20,7 +20,7 @@ struct Message {
 
 // The loop's commands: ten note-ons and two controllers.
 constexpr Message kCommands[] = {
-    {0x90, 36}, {0x90, 48}, {0x90, 55}, {0x90, 67}, {0x90, 72},  {0x90, 75},
+    {0x90, 36}, {0x90, 48}, {0x90, 55}, {0x90, 67}, {0x90, 72}, {0x90, 75},
     {0x90, 82}, {0x90, 84}, {0x90, 87}, {0x90, 91}, {0xB0, 64}, {0xB0, 127},
 };
 constexpr uint8_t kCommandCount = sizeof kCommands / sizeof kCommands[0];

@@ -43,9 +43,9 @@ struct TextReply {
     size_t longest;
 };
 constexpr TextReply kTextReplies[] = {
-    {effGetProgramName, 23},     {effGetParamLabel, 8},      {effGetParamDisplay, 8},
-    {effGetParamName, 8},        {effGetProgramNameIndexed, 23}, {effGetEffectName, 31},
-    {effGetErrorText, 255},      {effGetVendorString, 63},   {effGetProductString, 63},
+    {effGetProgramName, 23}, {effGetParamLabel, 8},          {effGetParamDisplay, 8},
+    {effGetParamName, 8},    {effGetProgramNameIndexed, 23}, {effGetEffectName, 31},
+    {effGetErrorText, 255},  {effGetVendorString, 63},       {effGetProductString, 63},
 };
 
 const TextReply* textReplyOf(int32_t opcode) {

@@ -32,8 +32,7 @@ bool consistent(const Looper& looper) {
 }  // namespace
 
 void failLooperCheck(const char* action, const char* broken, const Looper& looper) {
-    std::fprintf(stderr,
-                 "after %s: %s (loopLength %d, position %d, channels %d, recordLevel %g)\n",
+    std::fprintf(stderr, "after %s: %s (loopLength %d, position %d, channels %d, recordLevel %g)\n",
                  action, broken, looper.loopLength(), looper.position(), looper.channels(),
                  static_cast<double>(looper.recordLevel()));
     std::abort();

@@ -27,8 +27,8 @@ int runKestrune(int argc, char** argv) {
     const CLI::App* demoCommand = addDemoCommand(app, demo);
     const CLI::App* liveCommand = addLiveCommand(app, live);
     const CLI::App* listCommand = addListCommand(app, list);
-    const CommandLine line =
-        parseCommandLine(app, std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    const CommandLine line = parseCommandLine(app, std::vector<std::string>(argv + 1, argv + argc),
+                                              std::cout, std::cerr);
     if (line.command == nullptr) {
         return line.status;
     }

@@ -51,15 +51,14 @@ std::span<const float> Looper::loop() const {
 }
 
 SavedLoop Looper::savedLoop() const {
-    return {loop(), state.channels, state.position, state.marker, state.reverse,
-            state.halfSpeed};
+    return {loop(), state.channels, state.position, state.marker, state.reverse, state.halfSpeed};
 }
 
 bool Looper::restoreLoop(const SavedLoop& saved) {
     const auto length = static_cast<int64_t>(saved.slots.size());
     const bool consistent = length >= 1 && length <= kLongestLoop &&
-                            (saved.channels == 1 || saved.channels == 2) &&
-                            saved.position >= 0 && saved.position < length && saved.marker >= 0;
+                            (saved.channels == 1 || saved.channels == 2) && saved.position >= 0 &&
+                            saved.position < length && saved.marker >= 0;
     if (!consistent) {
         return false;
     }

@@ -50,7 +50,8 @@ public:
     static constexpr int32_t kInitialLength = 4 * kSlotsPerSecond;
     // Loop length, Double and Mirror keep a loop within this many slots per channel.
     static constexpr int32_t kSizeLimitPerChannel = 8 * kSlotsPerSecond;
-    // Half speed stops stretching here, so that repeated stretches cannot exhaust the host's memory.
+    // Half speed stops stretching here, so that repeated stretches cannot exhaust the host's
+    // memory.
     static constexpr int32_t kStretchLimitPerChannel = 4 * kSizeLimitPerChannel;
     static constexpr int32_t kMaxChannels = 2;
     // No command makes a longer loop, whatever the channel count was when it ran.

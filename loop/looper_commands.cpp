@@ -211,8 +211,8 @@ void Looper::foldLoop() {
         return;
     }
     const int32_t half = state.loopLength / 2;
-    const bool folded = reshapeLoop(
-        half, [=](const float* old, float* slots) { foldSlots(old, half, slots); });
+    const bool folded =
+        reshapeLoop(half, [=](const float* old, float* slots) { foldSlots(old, half, slots); });
     if (folded && state.position >= half) {
         state.position = std::min(state.position / 2, half - 1);
     }

@@ -4,9 +4,11 @@
 extern "C" {
 
 // C++ reserves the name `main` for programs, so the function gets that symbol through an asm label.
-__attribute__((visibility("default"))) kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host)
-    __asm__("main");
+__attribute__((visibility("default"))) kestrune::AEffect* VST_CALL
+pluginMain(kestrune::audioMasterCallback host) __asm__("main");
 
-kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host) { return kestrune::openLoopEffect(host); }
+kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host) {
+    return kestrune::openLoopEffect(host);
+}
 
 }  // extern "C"

@@ -9,10 +9,13 @@
 
 extern "C" {
 
-kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host) { return kestrune::openLoopEffect(host); }
+kestrune::AEffect* VST_CALL pluginMain(kestrune::audioMasterCallback host) {
+    return kestrune::openLoopEffect(host);
+}
 
 // Hosts call `main` as they call the record's functions: cdecl on 32-bit Windows.
-static_assert(std::is_same_v<decltype(&pluginMain), kestrune::AEffect*(__cdecl*)(kestrune::audioMasterCallback)>);
+static_assert(std::is_same_v<decltype(&pluginMain),
+                             kestrune::AEffect*(__cdecl*)(kestrune::audioMasterCallback)>);
 
 // Process and thread attach and detach need no work: every effect is made by `main`.
 BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

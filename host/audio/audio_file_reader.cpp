@@ -56,9 +56,7 @@ AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(fi
     headerFrames = info.seekable ? framesTheHeaderDeclares(this->file.get(), info) : 0;
 }
 
-bool AudioFileReader::exhausted() {
-    return chunkPosition >= chunkFrames && !refill();
-}
+bool AudioFileReader::exhausted() { return chunkPosition >= chunkFrames && !refill(); }
 
 int64_t AudioFileReader::read(float* const* channels, int64_t count) {
     const auto channelTotal = static_cast<size_t>(info.channels);
@@ -77,17 +75,21 @@ int64_t AudioFileReader::read(float* const* channels, int64_t count) {
 std::optional<std::string> AudioFileReader::shortfall() const {
     if (framesRead == 0) {
         return path.string() + ": holds no audio" +
-               (headerFrames > 0 ? " (its header announces " + secondsText(headerFrames, info.samplerate) + ")" : "");
+               (headerFrames > 0
+                    ? " (its header announces " + secondsText(headerFrames, info.samplerate) + ")"
+                    : "");
     }
     if (framesRead < headerFrames) {
-        return path.string() + ": ends after " + secondsText(framesRead, info.samplerate) + ", before the " +
-               secondsText(headerFrames, info.samplerate) + " its header announces: the file may be cut short";
+        return path.string() + ": ends after " + secondsText(framesRead, info.samplerate) +
+               ", before the " + secondsText(headerFrames, info.samplerate) +
+               " its header announces: the file may be cut short";
     }
     return std::nullopt;
 }
 
 bool AudioFileReader::refill() {
-    chunkFrames = std::max<sf_count_t>(sf_readf_float(file.get(), interleaved.data(), kChunkFrames), 0);
+    chunkFrames =
+        std::max<sf_count_t>(sf_readf_float(file.get(), interleaved.data(), kChunkFrames), 0);
     chunkPosition = 0;
     if (chunkFrames == 0 && sf_error(file.get()) != SF_ERR_NO_ERROR) {
         throw HostError(path, std::string("cannot read audio: ") + sf_strerror(file.get()));

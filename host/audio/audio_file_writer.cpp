@@ -14,8 +14,8 @@ namespace {
 
 constexpr int64_t kChunkFrames = 16384;
 
-void checkShape(const std::filesystem::path& target, const OutputFormat& format,
-                int32_t sampleRate, size_t channels) {
+void checkShape(const std::filesystem::path& target, const OutputFormat& format, int32_t sampleRate,
+                size_t channels) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = static_cast<int>(channels);
@@ -45,8 +45,7 @@ AudioFileWriter::AudioFileWriter(const OutputTarget& target, const OutputFormat&
                                  int32_t sampleRate, size_t channels)
     : format(outputFormat), channelTotal(channels),
       encoder(encoderFor(target, outputFormat, sampleRate, channels)),
-      converter(outputFormat.samples),
-      interleaved(static_cast<size_t>(kChunkFrames) * channels),
+      converter(outputFormat.samples), interleaved(static_cast<size_t>(kChunkFrames) * channels),
       integers(isInteger(outputFormat.samples) ? interleaved.size() : 0) {}
 
 void AudioFileWriter::write(const float* const* channels, int64_t count) {

@@ -13,16 +13,16 @@ constexpr uint32_t kNoLength = 0xFFFFFFFF;
 // Bytes of one sample of the file's sample format, or 0 for formats without a fixed size.
 int64_t bytesPerSample(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_ULAW:
-        case SF_FORMAT_ALAW: return 1;
-        case SF_FORMAT_PCM_16: return 2;
-        case SF_FORMAT_PCM_24: return 3;
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_FLOAT: return 4;
-        case SF_FORMAT_DOUBLE: return 8;
-        default: return 0;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
     }
 }
 
@@ -66,12 +66,14 @@ std::optional<int64_t> wavDataFrames(SNDFILE* file, const SF_INFO& info) {
 // The COMM chunk: channels (2 bytes), then the frame count (4 bytes, big-endian).
 std::optional<int64_t> aiffFrames(SNDFILE* file) {
     const std::optional<FoundChunk> comm = findChunk(file, "COMM");
-    const std::vector<unsigned char> bytes = comm ? chunkBytes(*comm) : std::vector<unsigned char>();
+    const std::vector<unsigned char> bytes =
+        comm ? chunkBytes(*comm) : std::vector<unsigned char>();
     if (bytes.size() < 6) {
         return std::nullopt;
     }
     const unsigned char* count = bytes.data() + 2;
-    return int64_t{count[0]} << 24 | int64_t{count[1]} << 16 | int64_t{count[2]} << 8 | int64_t{count[3]};
+    return int64_t{count[0]} << 24 | int64_t{count[1]} << 16 | int64_t{count[2]} << 8 |
+           int64_t{count[3]};
 }
 
 }  // namespace
@@ -79,10 +81,10 @@ std::optional<int64_t> aiffFrames(SNDFILE* file) {
 int64_t framesTheHeaderDeclares(SNDFILE* file, const SF_INFO& info) {
     std::optional<int64_t> declared;
     switch (info.format & SF_FORMAT_TYPEMASK) {
-        case SF_FORMAT_WAV:
-        case SF_FORMAT_WAVEX: declared = wavDataFrames(file, info); break;
-        case SF_FORMAT_AIFF: declared = aiffFrames(file); break;
-        default: break;
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX: declared = wavDataFrames(file, info); break;
+    case SF_FORMAT_AIFF: declared = aiffFrames(file); break;
+    default: break;
     }
     return declared.value_or(info.frames);
 }

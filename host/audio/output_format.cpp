@@ -18,7 +18,7 @@ struct Extension {
 };
 
 constexpr Extension kExtensions[] = {
-    {".wav", Container::wav},   {"", Container::wav},      {".aif", Container::aiff},
+    {".wav", Container::wav},   {"", Container::wav},       {".aif", Container::aiff},
     {".aiff", Container::aiff}, {".flac", Container::flac}, {".ogg", Container::oggVorbis},
     {".opus", Container::opus},
 };
@@ -84,8 +84,9 @@ SampleType samplesFor(const std::filesystem::path& path, Container container,
 
 OutputFormat outputFormatFor(const std::filesystem::path& path, std::optional<int> bits) {
     const std::string extension = path == "-" ? std::string{} : lowerCaseExtension(path);
-    const auto* found = std::find_if(std::begin(kExtensions), std::end(kExtensions),
-                                     [&](const Extension& known) { return extension == known.text; });
+    const auto* found =
+        std::find_if(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const Extension& known) { return extension == known.text; });
     if (found == std::end(kExtensions) || !libraryOffers(found->container)) {
         throw HostError(path, "unknown output format '" + extension + "' (use " +
                                   knownExtensions() + ")");
@@ -98,11 +99,11 @@ int sndfileFormat(const OutputFormat& format) {
                         : format.samples == SampleType::pcm24 ? SF_FORMAT_PCM_24
                                                               : SF_FORMAT_FLOAT;
     switch (format.container) {
-        case Container::wav: return SF_FORMAT_WAV | samples;
-        case Container::aiff: return SF_FORMAT_AIFF | samples;
-        case Container::flac: return SF_FORMAT_FLAC | samples;
-        case Container::oggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        case Container::opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Container::wav: return SF_FORMAT_WAV | samples;
+    case Container::aiff: return SF_FORMAT_AIFF | samples;
+    case Container::flac: return SF_FORMAT_FLAC | samples;
+    case Container::oggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case Container::opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
     }
     return 0;
 }

@@ -17,7 +17,8 @@ constexpr uint32_t kExponentBits = 0x7F800000u;
 bool anyNonFinite(std::span<const float> samples) {
     uint32_t found = 0;
     for (const float sample : samples) {
-        found |= static_cast<uint32_t>((std::bit_cast<uint32_t>(sample) & kExponentBits) == kExponentBits);
+        found |= static_cast<uint32_t>((std::bit_cast<uint32_t>(sample) & kExponentBits) ==
+                                       kExponentBits);
     }
     return found != 0;
 }
@@ -60,7 +61,8 @@ void SampleConverter::toIntegers(std::span<const float> samples, std::span<int32
         counts.peak = std::max(counts.peak, magnitude);
         counts.clipped += magnitude > 1.0f ? 1 : 0;
         const float scaled = sample * fullScale + (dithered ? nextDither() : 0.0f);
-        const double level = std::clamp(static_cast<double>(std::nearbyint(scaled)), -static_cast<double>(fullScale), highest);
+        const double level = std::clamp(static_cast<double>(std::nearbyint(scaled)),
+                                        -static_cast<double>(fullScale), highest);
         out[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(level)) << shift);
     }
 }

@@ -14,13 +14,16 @@ namespace {
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
-constexpr uint32_t kDs64Size = 28;  // RIFF size, data size, frame count (64 bits each), table length
+constexpr uint32_t kDs64Size =
+    28;  // RIFF size, data size, frame count (64 bits each), table length
 // The data size sox writes where it cannot seek back to put the real one: "not known".
 constexpr uint32_t kUnknownDataSize = 0x7FFFF000u;
 
 class HeaderBytes {
 public:
-    void text(const char* fourCharacters) { bytes.insert(bytes.end(), fourCharacters, fourCharacters + 4); }
+    void text(const char* fourCharacters) {
+        bytes.insert(bytes.end(), fourCharacters, fourCharacters + 4);
+    }
     void u16(uint64_t value) { little(value, 2); }
     void u32(uint64_t value) { little(value, 4); }
     void u64(uint64_t value) { little(value, 8); }
@@ -123,7 +126,8 @@ void WavEncoder::finish() {
         return;
     }
     const std::vector<unsigned char> header = wavHeader(shape, dataBytes, riffSizeLimit);
-    if (pwrite(descriptor, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
+    if (pwrite(descriptor, header.data(), header.size(), 0) !=
+        static_cast<ssize_t>(header.size())) {
         throw HostError(name, std::string("cannot write the WAV header: ") + std::strerror(errno));
     }
 }

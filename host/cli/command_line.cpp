@@ -30,14 +30,15 @@ std::string listed(const std::vector<std::string>& names) {
 }
 
 std::string unknownSubcommand(const CLI::App& app, const std::string& name) {
-    return "unknown subcommand '" + name + "' (the subcommands are " + listed(subcommandNames(app)) +
-           "; kestrune --help tells more)";
+    return "unknown subcommand '" + name + "' (the subcommands are " +
+           listed(subcommandNames(app)) + "; kestrune --help tells more)";
 }
 
 // The subcommand the words name: the first word that is not an option, if it is one.
 std::string namedSubcommand(const CLI::App& app, const std::vector<std::string>& words) {
-    const auto first = std::find_if(words.begin(), words.end(),
-                                    [](const std::string& word) { return word.rfind('-', 0) != 0; });
+    const auto first = std::find_if(words.begin(), words.end(), [](const std::string& word) {
+        return word.rfind('-', 0) != 0;
+    });
     if (first == words.end()) {
         return {};
     }
@@ -58,7 +59,7 @@ std::optional<std::string> leftOverProblem(const CLI::App& app) {
     }
     const std::string& word = left.front();
     return word.rfind('-', 0) == 0 && word.size() > 1 ? "unknown option '" + word + "'"
-                                                       : "unexpected argument '" + word + "'";
+                                                      : "unexpected argument '" + word + "'";
 }
 
 void allowExtras(CLI::App& app) {
@@ -68,7 +69,8 @@ void allowExtras(CLI::App& app) {
     }
 }
 
-int printHelpFor(const CLI::App& app, const std::string& topic, std::ostream& out, std::ostream& errors) {
+int printHelpFor(const CLI::App& app, const std::string& topic, std::ostream& out,
+                 std::ostream& errors) {
     if (topic.empty()) {
         out << app.help();
         return 0;
@@ -112,13 +114,14 @@ std::vector<std::string> separateSetValues(std::vector<std::string> words) {
     return separated;
 }
 
-CommandLine parseCommandLine(CLI::App& app, const std::vector<std::string>& words, std::ostream& out,
-                             std::ostream& errors) {
+CommandLine parseCommandLine(CLI::App& app, const std::vector<std::string>& words,
+                             std::ostream& out, std::ostream& errors) {
     app.name(kProgram);
     // Answered before CLI11 parses, which would take the subcommand named as the one to run.
     app.add_subcommand("help", "Show the options of a subcommand: kestrune help SUBCOMMAND");
     app.set_version_flag("--version", std::string(kProgram) + " " + KESTRUNE_VERSION);
-    app.footer("kestrune SUBCOMMAND --help, or kestrune help SUBCOMMAND, lists a subcommand's options.");
+    app.footer(
+        "kestrune SUBCOMMAND --help, or kestrune help SUBCOMMAND, lists a subcommand's options.");
     allowExtras(app);
 
     const std::vector<std::string> separated = separateSetValues(words);
@@ -127,16 +130,19 @@ CommandLine parseCommandLine(CLI::App& app, const std::vector<std::string>& word
         errors << kProgram << ": " << problem << helpPointer(subcommand) << "\n";
         return CommandLine{nullptr, kUserMistake};
     };
-    const auto firstWord = std::find_if(separated.begin(), separated.end(),
-                                        [](const std::string& word) { return word.rfind('-', 0) != 0; });
+    const auto firstWord =
+        std::find_if(separated.begin(), separated.end(),
+                     [](const std::string& word) { return word.rfind('-', 0) != 0; });
     if (firstWord != separated.end() && subcommand.empty()) {
         errors << kProgram << ": " << unknownSubcommand(app, *firstWord) << "\n";
         return {nullptr, kUserMistake};
     }
     if (subcommand == "help") {
-        const auto topic = std::find_if(firstWord + 1, separated.end(),
-                                        [](const std::string& word) { return word.rfind('-', 0) != 0; });
-        return {nullptr, printHelpFor(app, topic == separated.end() ? std::string() : *topic, out, errors)};
+        const auto topic =
+            std::find_if(firstWord + 1, separated.end(),
+                         [](const std::string& word) { return word.rfind('-', 0) != 0; });
+        return {nullptr,
+                printHelpFor(app, topic == separated.end() ? std::string() : *topic, out, errors)};
     }
     std::vector<std::string> reversed(separated.rbegin(), separated.rend());
     try {

@@ -22,13 +22,13 @@ std::vector<std::string> separateSetValues(std::vector<std::string> words);
 
 struct CommandLine {
     const CLI::App* command = nullptr;  // the subcommand to run, or none
-    int status = 0;                      // when there is none: 0 after help or the version
+    int status = 0;                     // when there is none: 0 after help or the version
 };
 
 // Parses `words` (the arguments after the program's name) into `app`, whose subcommands are set
 // up; adds the `help` subcommand and the --version flag. Help and the version go to `out`,
 // mistakes to `errors` as one line.
-CommandLine parseCommandLine(CLI::App& app, const std::vector<std::string>& words, std::ostream& out,
-                             std::ostream& errors);
+CommandLine parseCommandLine(CLI::App& app, const std::vector<std::string>& words,
+                             std::ostream& out, std::ostream& errors);
 
 }  // namespace kestrune

@@ -19,15 +19,19 @@ void commandLine(std::ostringstream& text, std::string_view name, std::string_vi
 
 std::string cueSheetHelp() {
     std::ostringstream text;
-    text << "Cue sheets (--cue FILE, or --cue \"0 record; 2 record\"): one TIME COMMAND [VALUE] a line,\n"
-            "'#' starts a comment. TIME in seconds (2.5) or minutes and seconds (1:02.5); after a line\n"
-            "'tempo BPM' (1 to 999; and 'meter N', beats to the bar, 1 to 32, 4 unless given), also\n"
+    text << "Cue sheets (--cue FILE, or --cue \"0 record; 2 record\"): one TIME COMMAND [VALUE] a "
+            "line,\n"
+            "'#' starts a comment. TIME in seconds (2.5) or minutes and seconds (1:02.5); after a "
+            "line\n"
+            "'tempo BPM' (1 to 999; and 'meter N', beats to the bar, 1 to 32, 4 unless given), "
+            "also\n"
             "BAR.BEAT (bar 1 beat 1 is time 0). The looper's commands:\n";
     for (const LooperNote& command : kLooperNotes) {
         commandLine(text, command.name, command.effect);
     }
     commandLine(text, "sustain VALUE", "the pedal, 0 to 127: recording on above 64");
-    commandLine(text, "loop-length SECONDS", "a new, silent loop of 1 to 8 seconds (44100 frames a");
+    commandLine(text, "loop-length SECONDS",
+                "a new, silent loop of 1 to 8 seconds (44100 frames a");
     commandLine(text, "", "second at every sample rate)");
     text << "Messages for any plug-in (values 0 to 127, channel 1 to 16, 1 unless given):\n";
     commandLine(text, "note N [VELOCITY] [ch=N]", "note-on (velocity 100 unless given)");

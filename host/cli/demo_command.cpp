@@ -27,18 +27,25 @@ struct Note {
 
 // First bar: a rising and falling figure in A minor, in eighths at 120 beats a minute.
 constexpr std::array<Note, 8> kFirstPhrase{{
-    {0.00, 57, 0.25}, {0.25, 60, 0.25}, {0.50, 64, 0.25}, {0.75, 69, 0.25},
-    {1.00, 67, 0.25}, {1.25, 64, 0.25}, {1.50, 62, 0.25}, {1.75, 60, 0.25},
+    {0.00, 57, 0.25},
+    {0.25, 60, 0.25},
+    {0.50, 64, 0.25},
+    {0.75, 69, 0.25},
+    {1.00, 67, 0.25},
+    {1.25, 64, 0.25},
+    {1.50, 62, 0.25},
+    {1.75, 60, 0.25},
 }};
 
 // Third bar: a slower answer an octave up, overdubbed onto the loop.
 constexpr std::array<Note, 4> kSecondPhrase{{
-    {4.00, 76, 0.5}, {4.50, 74, 0.5}, {5.00, 72, 0.5}, {5.50, 69, 0.5},
+    {4.00, 76, 0.5},
+    {4.50, 74, 0.5},
+    {5.00, 72, 0.5},
+    {5.50, 69, 0.5},
 }};
 
-double frequencyOf(double midiNote) {
-    return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0);
-}
+double frequencyOf(double midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69.0) / 12.0); }
 
 // A plucked tone: a few harmonics under a fast attack and an exponential decay.
 void addPluck(std::vector<float>& samples, int32_t sampleRate, const Note& note) {
@@ -50,7 +57,8 @@ void addPluck(std::vector<float>& samples, int32_t sampleRate, const Note& note)
         const double envelope = std::min(1.0, t * 200.0) * std::exp(-t * 6.0);
         double tone = 0.0;
         for (int harmonic = 1; harmonic <= 4; ++harmonic) {
-            tone += std::sin(2.0 * std::numbers::pi * frequency * harmonic * t) / (harmonic * harmonic);
+            tone +=
+                std::sin(2.0 * std::numbers::pi * frequency * harmonic * t) / (harmonic * harmonic);
         }
         samples[first + i] += static_cast<float>(0.25 * envelope * tone);
     }

@@ -40,8 +40,8 @@ int describeInChild(const std::filesystem::path& path, ChildReport& report) {
 }
 
 ListedPlugin describe(const std::filesystem::path& path) {
-    const ChildOutcome outcome = runInChild(
-        [&](ChildReport& report) { return describeInChild(path, report); });
+    const ChildOutcome outcome =
+        runInChild([&](ChildReport& report) { return describeInChild(path, report); });
     if (outcome.end != ChildOutcome::End::finished) {
         ListedPlugin failed;
         failed.path = path.string();

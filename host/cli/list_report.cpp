@@ -22,8 +22,12 @@ int32_t numberOr(const std::string& text, int32_t otherwise) {
 // One field a line: the texts come through Plugin::askText, which leaves no line break in them.
 std::string encodeListing(const ListedPlugin& plugin) {
     std::ostringstream out;
-    out << plugin.problem << "\n" << plugin.name << "\n" << plugin.vendor << "\n"
-        << plugin.uniqueId << "\n" << plugin.inputs << "\n" << plugin.outputs << "\n";
+    out << plugin.problem << "\n"
+        << plugin.name << "\n"
+        << plugin.vendor << "\n"
+        << plugin.uniqueId << "\n"
+        << plugin.inputs << "\n"
+        << plugin.outputs << "\n";
     return out.str();
 }
 
@@ -53,8 +57,8 @@ std::string textListing(const std::vector<ListedPlugin>& plugins) {
             continue;
         }
         out << "  " << plugin.name << (plugin.vendor.empty() ? "" : " (" + plugin.vendor + ")")
-            << ", id '" << fourCharacters(plugin.uniqueId) << "' " << hexId(plugin.uniqueId)
-            << ", " << plugin.inputs << " in, " << plugin.outputs << " out\n";
+            << ", id '" << fourCharacters(plugin.uniqueId) << "' " << hexId(plugin.uniqueId) << ", "
+            << plugin.inputs << " in, " << plugin.outputs << " out\n";
     }
     out << plugins.size() << " plug-in(s)\n";
     return out.str();
@@ -70,7 +74,8 @@ std::string jsonListing(const std::vector<ListedPlugin>& plugins) {
             out << ", \"error\": " << jsonString(plugin.problem) << "}";
             continue;
         }
-        out << ", \"name\": " << jsonString(plugin.name) << ", \"vendor\": " << jsonString(plugin.vendor)
+        out << ", \"name\": " << jsonString(plugin.name)
+            << ", \"vendor\": " << jsonString(plugin.vendor)
             << ", \"uniqueId\": {\"chars\": " << jsonString(fourCharacters(plugin.uniqueId))
             << ", \"hex\": " << jsonString(hexId(plugin.uniqueId))
             << ", \"value\": " << static_cast<uint32_t>(plugin.uniqueId) << "}"

@@ -34,17 +34,21 @@ std::string rangeText(double lowest, double highest) {
 }
 
 CLI::Validator wholeNumberIn(long long lowest, long long highest) {
-    const auto top = highest >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<double>::infinity()
-                                                                       : static_cast<double>(highest);
+    const auto top = highest >= std::numeric_limits<int32_t>::max()
+                         ? std::numeric_limits<double>::infinity()
+                         : static_cast<double>(highest);
     return CLI::Validator(
         [lowest, highest, top](std::string& given) -> std::string {
             long long value = 0;
-            const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), value);
-            if (end != given.data() + given.size() || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+            const auto [end, error] =
+                std::from_chars(given.data(), given.data() + given.size(), value);
+            if (end != given.data() + given.size() ||
+                (error != std::errc{} && error != std::errc::result_out_of_range)) {
                 return "'" + given + "' is not a whole number";
             }
             if (error == std::errc::result_out_of_range || value > highest) {
-                return std::isinf(top) ? given + " is too large" : outOfRange(given, static_cast<double>(lowest), top);
+                return std::isinf(top) ? given + " is too large"
+                                       : outOfRange(given, static_cast<double>(lowest), top);
             }
             if (value < lowest) {
                 return outOfRange(given, static_cast<double>(lowest), top);
@@ -58,7 +62,8 @@ CLI::Validator numberIn(double lowest, double highest) {
     return CLI::Validator(
         [lowest, highest](std::string& given) -> std::string {
             double value = 0.0;
-            const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), value);
+            const auto [end, error] =
+                std::from_chars(given.data(), given.data() + given.size(), value);
             if (error != std::errc{} || end != given.data() + given.size() || std::isnan(value)) {
                 return "'" + given + "' is not a number";
             }

@@ -25,9 +25,7 @@ ProgressBar::~ProgressBar() {
     }
 }
 
-bool ProgressBar::stderrIsTerminal() {
-    return isatty(STDERR_FILENO) != 0;
-}
+bool ProgressBar::stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 void ProgressBar::update(double fractionDone) {
     if (!enabled) {

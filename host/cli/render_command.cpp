@@ -56,14 +56,18 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     render->add_option("-o,--output", options.output,
                        "Output audio file (.wav, .aif, .flac, .ogg, .opus); - writes WAV to "
                        "standard output; required");
-    render->add_option("--length", options.lengthSeconds,
-                       "Without an input file: render this many seconds of silence in, for an "
-                       "instrument played by --midi or --cue")
+    render
+        ->add_option("--length", options.lengthSeconds,
+                     "Without an input file: render this many seconds of silence in, for an "
+                     "instrument played by --midi or --cue")
         ->check(numberIn(0.001, kLongestTail));
-    render->add_option("--rate", options.sampleRate,
-                       "Without an input file: the sample rate (48000 unless given)")
+    render
+        ->add_option("--rate", options.sampleRate,
+                     "Without an input file: the sample rate (48000 unless given)")
         ->check(wholeNumberIn(8000, 384000));
-    render->add_option("--bits", options.bits, "16 or 24-bit integer samples (dithered to 16), or 32-bit float")
+    render
+        ->add_option("--bits", options.bits,
+                     "16 or 24-bit integer samples (dithered to 16), or 32-bit float")
         ->check(CLI::IsMember({16, 24, 32}));
     render->add_option("--midi", options.midiFile, "Standard MIDI File with commands");
     render->add_option("--cue", options.cue, "Cue sheet file, or cue lines separated by ';'");

@@ -77,7 +77,8 @@ std::vector<PlotMarker> markersFor(const std::vector<TimedMessage>& messages) {
 RenderSettings renderSettingsFor(const RenderPlan& plan) {
     RenderSettings settings;
     settings.blockSize = plan.blockSize;
-    settings.tailFrames = static_cast<int64_t>(std::llround(plan.tailSeconds * plan.input->sampleRate()));
+    settings.tailFrames =
+        static_cast<int64_t>(std::llround(plan.tailSeconds * plan.input->sampleRate()));
     return settings;
 }
 
@@ -134,18 +135,22 @@ RenderOutcome renderInto(Plugin& plugin, RenderPlan& plan, const RenderTargets& 
     const int32_t rate = plan.input->sampleRate();
     AudioFileWriter writer(targets.output, plan.format, rate, outputs);
     ProgressBar progressBar(!plan.quiet && ProgressBar::stderrIsTerminal());
-    const ProgressReport progress = [&progressBar](double fraction) { progressBar.update(fraction); };
+    const ProgressReport progress = [&progressBar](double fraction) {
+        progressBar.update(fraction);
+    };
     RenderOutcome outcome;
     if (targets.plot == nullptr) {
-        outcome.lateMessages = render(plugin, *plan.input, writer, scheduled, renderSettingsFor(plan), progress);
+        outcome.lateMessages =
+            render(plugin, *plan.input, writer, scheduled, renderSettingsFor(plan), progress);
     } else {
         WaveformEnvelope inputShape(rate);
         WaveformEnvelope outputShape(rate);
         EnvelopeSource input(*plan.input, inputShape);
         EnvelopeSink output(writer, outputShape, outputs);
-        outcome.lateMessages = render(plugin, input, output, scheduled, renderSettingsFor(plan), progress);
-        plotWaveforms(targets.plot->descriptor(), targets.plot->targetPath(), inputShape, outputShape,
-                      markersFor(plan.messages));
+        outcome.lateMessages =
+            render(plugin, input, output, scheduled, renderSettingsFor(plan), progress);
+        plotWaveforms(targets.plot->descriptor(), targets.plot->targetPath(), inputShape,
+                      outputShape, markersFor(plan.messages));
     }
     writer.finish();
     outcome.samples = writer.report();

@@ -31,13 +31,15 @@ private:
     int descriptor;
 };
 
-[[noreturn]] void failWithReason(const std::filesystem::path& path, const std::string& doing, int error) {
+[[noreturn]] void failWithReason(const std::filesystem::path& path, const std::string& doing,
+                                 int error) {
     throw HostError(path, doing + ": " + std::strerror(error));
 }
 
 }  // namespace
 
-std::string readFileBytes(const std::filesystem::path& path, const std::string& what, size_t largest) {
+std::string readFileBytes(const std::filesystem::path& path, const std::string& what,
+                          size_t largest) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {

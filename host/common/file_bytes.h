@@ -12,6 +12,7 @@ namespace kestrune {
 // file", "MIDI file"). A missing file is "no such WHAT"; a folder or device is "not a WHAT"; a file
 // larger than `largest` bytes, or one that cannot be opened or read, is refused with the reason
 // (for instance "cannot read the MIDI file: Permission denied"). Every failure is a HostError.
-std::string readFileBytes(const std::filesystem::path& path, const std::string& what, size_t largest);
+std::string readFileBytes(const std::filesystem::path& path, const std::string& what,
+                          size_t largest);
 
 }  // namespace kestrune

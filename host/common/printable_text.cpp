@@ -75,8 +75,6 @@ std::string printableText(std::string_view text) {
     return result;
 }
 
-std::string quotedText(std::string_view text) {
-    return "'" + printableText(text) + "'";
-}
+std::string quotedText(std::string_view text) { return "'" + printableText(text) + "'"; }
 
 }  // namespace kestrune

@@ -49,9 +49,7 @@ StopSignalHandlers::~StopSignalHandlers() {
     }
 }
 
-int StopSignalHandlers::wakeDescriptor() {
-    return wakePipe[0];
-}
+int StopSignalHandlers::wakeDescriptor() { return wakePipe[0]; }
 
 void StopSignalHandlers::leaveToParent() {
     for (const int signal : kHandled) {
@@ -62,16 +60,14 @@ void StopSignalHandlers::leaveToParent() {
     wakePipe[0] = wakePipe[1] = -1;
 }
 
-int stopSignalReceived() {
-    return firstStopSignal;
-}
+int stopSignalReceived() { return firstStopSignal; }
 
 const char* signalName(int signal) {
     switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        default: return "a signal";
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a signal";
     }
 }
 

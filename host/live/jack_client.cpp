@@ -11,9 +11,7 @@ namespace {
 
 void ignoreMessage(const char*) {}
 
-void printMessage(const char* message) {
-    std::fprintf(stderr, "kestrune: JACK: %s\n", message);
-}
+void printMessage(const char* message) { std::fprintf(stderr, "kestrune: JACK: %s\n", message); }
 
 // libjack prints several lines of its own when a client cannot be opened; the host says it once.
 class QuietJack {
@@ -88,17 +86,11 @@ JackClient::~JackClient() {
     jack_client_close(client);
 }
 
-std::string JackClient::name() const {
-    return jack_get_client_name(client);
-}
+std::string JackClient::name() const { return jack_get_client_name(client); }
 
-uint32_t JackClient::sampleRate() const {
-    return jack_get_sample_rate(client);
-}
+uint32_t JackClient::sampleRate() const { return jack_get_sample_rate(client); }
 
-uint32_t JackClient::bufferSize() const {
-    return jack_get_buffer_size(client);
-}
+uint32_t JackClient::bufferSize() const { return jack_get_buffer_size(client); }
 
 jack_port_t* JackClient::registerPort(const std::string& shortName, const char* type,
                                       unsigned long flags) {
@@ -123,7 +115,8 @@ void JackClient::deactivate() {
     }
 }
 
-std::vector<std::string> JackClient::physicalPorts(const char* type, unsigned long direction) const {
+std::vector<std::string> JackClient::physicalPorts(const char* type,
+                                                   unsigned long direction) const {
     std::vector<std::string> names;
     const char** ports = jack_get_ports(client, nullptr, type, JackPortIsPhysical | direction);
     for (const char** port = ports; port != nullptr && *port != nullptr; ++port) {

@@ -17,9 +17,7 @@ std::string numbered(const char* prefix, size_t index) {
     return prefix + std::to_string(index + 1);
 }
 
-std::string shortName(jack_port_t* port) {
-    return jack_port_short_name(port);
-}
+std::string shortName(jack_port_t* port) { return jack_port_short_name(port); }
 
 }  // namespace
 
@@ -29,9 +27,7 @@ LiveClient::LiveClient(Plugin& hosted, const std::string& name, bool stereoIn)
     setCallbacks();
 }
 
-LiveClient::~LiveClient() {
-    client.deactivate();
-}
+LiveClient::~LiveClient() { client.deactivate(); }
 
 void LiveClient::registerPorts(bool stereoIn) {
     for (size_t i = 0; i < (stereoIn ? 2u : 1u); ++i) {

@@ -40,8 +40,8 @@ struct LiveCounters {
 };
 
 struct PhysicalConnections {
-    std::vector<std::string> made;    // "source -> destination"
-    std::vector<std::string> missing; // what there was nothing to connect to
+    std::vector<std::string> made;     // "source -> destination"
+    std::vector<std::string> missing;  // what there was nothing to connect to
 };
 
 class LiveClient {

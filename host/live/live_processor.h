@@ -46,7 +46,8 @@ private:
     void copyInputs(const float* const* inputs, uint32_t frames);
 
     size_t inputPorts;
-    // The plug-in reads copies: some plug-ins write into their inputs, which belong to other clients.
+    // The plug-in reads copies: some plug-ins write into their inputs, which belong to other
+    // clients.
     std::vector<std::vector<float>> inputCopies;
     std::vector<float*> copyPointers;
     std::vector<ScheduledMessage> queue;  // frames from the block's start

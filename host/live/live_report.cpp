@@ -11,9 +11,9 @@ namespace kestrune {
 
 std::string statusLine(const Plugin& plugin, const LiveClient& live) {
     std::ostringstream line;
-    line << plugin.path().filename().string() << " live on JACK as '" << live.name() << "': "
-         << live.counters().sampleRate.load() << " Hz, " << live.counters().bufferSize.load()
-         << " frames; ports";
+    line << plugin.path().filename().string() << " live on JACK as '" << live.name()
+         << "': " << live.counters().sampleRate.load() << " Hz, "
+         << live.counters().bufferSize.load() << " frames; ports";
     for (const std::string& port : live.portNames()) {
         line << ' ' << port;
     }

@@ -34,8 +34,8 @@ std::string rangeText(const Range& range) {
 
 std::optional<double> numberIn(std::string_view word, const Range& range, bool whole) {
     double value = 0.0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value,
-                                              std::chars_format::fixed);
+    const auto [end, error] =
+        std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
     if (error != std::errc{} || end != word.data() + word.size() || value < range.lowest ||
         value > range.highest || (whole && value != std::floor(value))) {
         return std::nullopt;
@@ -70,7 +70,8 @@ public:
         if (fields[0] == "tempo") {
             expectValues(1, 1);
             once(state.tempoLine, "tempo");
-            state.tempo = CueTempo{numberAt(1, "a tempo in beats a minute", kTempoRange, false), state.meter};
+            state.tempo =
+                CueTempo{numberAt(1, "a tempo in beats a minute", kTempoRange, false), state.meter};
             return true;
         }
         if (fields[0] == "meter") {
@@ -79,7 +80,8 @@ public:
             if (state.barsUsed) {
                 fail("the meter must come before the first bar.beat time");
             }
-            state.meter = static_cast<int>(numberAt(1, "a number of beats to the bar", kMeterRange, true));
+            state.meter =
+                static_cast<int>(numberAt(1, "a number of beats to the bar", kMeterRange, true));
             if (state.tempo) {
                 state.tempo->beatsPerBar = state.meter;
             }
@@ -149,7 +151,8 @@ private:
         }
         const std::string word = fields.back();
         fields.pop_back();
-        const std::optional<double> channel = numberIn(std::string_view(word).substr(3), kChannelRange, true);
+        const std::optional<double> channel =
+            numberIn(std::string_view(word).substr(3), kChannelRange, true);
         if (!channel) {
             fail(quotedText(word) + " is not a MIDI channel (ch=1 to ch=16)");
         }
@@ -158,7 +161,8 @@ private:
 
     MidiMessage command() {
         if (fields.size() < 2) {
-            fail("a time needs a command after it, such as '" + printableText(fields[0]) + " record'");
+            fail("a time needs a command after it, such as '" + printableText(fields[0]) +
+                 " record'");
         }
         const std::string name = fields[1];
         if (const auto note = looperNote(name)) {
@@ -201,9 +205,7 @@ private:
     std::vector<std::string> fields;
 };
 
-std::string_view withoutComment(std::string_view line) {
-    return line.substr(0, line.find('#'));
-}
+std::string_view withoutComment(std::string_view line) { return line.substr(0, line.find('#')); }
 
 }  // namespace
 

@@ -28,18 +28,20 @@ bool looksLikeCueText(const std::string& text) {
 
 std::vector<TimedMessage> loadCueSheet(const std::string& fileOrText) {
     if (fileOrText.find_first_not_of(" \t;\n") == std::string::npos) {
-        throw HostError("--cue", std::string("no cue sheet given: name a file, or give cue lines ") +
-                                     kExample);
+        throw HostError(
+            "--cue", std::string("no cue sheet given: name a file, or give cue lines ") + kExample);
     }
     const std::filesystem::path path(fileOrText);
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        return parseCueSheet(readFileBytes(path, "cue sheet file", kLargestCueSheet), path.string());
+        return parseCueSheet(readFileBytes(path, "cue sheet file", kLargestCueSheet),
+                             path.string());
     }
     if (!looksLikeCueText(fileOrText)) {
         throw HostError(printableText(fileOrText),
                         std::string("no such cue sheet file (cue lines on the command line are "
-                                    "TIME COMMAND, ") + kExample + ")");
+                                    "TIME COMMAND, ") +
+                            kExample + ")");
     }
     std::string lines = fileOrText;
     std::replace(lines.begin(), lines.end(), ';', '\n');

@@ -22,9 +22,9 @@ std::string channelSuffix(const MidiMessage& message) {
 }
 
 std::string describeNoteOn(const MidiMessage& message) {
-    const auto found = std::find_if(
-        kLooperNotes.begin(), kLooperNotes.end(),
-        [&message](const LooperNote& entry) { return entry.note == message.data1(); });
+    const auto found =
+        std::find_if(kLooperNotes.begin(), kLooperNotes.end(),
+                     [&message](const LooperNote& entry) { return entry.note == message.data1(); });
     if (found != kLooperNotes.end()) {
         return std::string(found->name);
     }
@@ -34,9 +34,9 @@ std::string describeNoteOn(const MidiMessage& message) {
 std::string describeController(const MidiMessage& message) {
     const std::string value = std::to_string(message.data2());
     switch (message.data1()) {
-        case kSustainController: return "sustain " + value;
-        case kLoopLengthController: return "loop-length " + value;
-        default: return "cc " + std::to_string(message.data1()) + " " + value + channelSuffix(message);
+    case kSustainController: return "sustain " + value;
+    case kLoopLengthController: return "loop-length " + value;
+    default: return "cc " + std::to_string(message.data1()) + " " + value + channelSuffix(message);
     }
 }
 
@@ -51,11 +51,11 @@ std::string describeMessage(const MidiMessage& message) {
         return "note-off " + std::to_string(message.data1()) + channelSuffix(message);
     }
     switch (message.kind()) {
-        case 0x90: return describeNoteOn(message);
-        case 0xB0: return describeController(message);
-        case 0xC0: return "program " + std::to_string(message.data1());
-        case 0xE0: return "pitch-bend";
-        default: return "midi " + std::to_string(message.status());
+    case 0x90: return describeNoteOn(message);
+    case 0xB0: return describeController(message);
+    case 0xC0: return "program " + std::to_string(message.data1());
+    case 0xE0: return "pitch-bend";
+    default: return "midi " + std::to_string(message.status());
     }
 }
 

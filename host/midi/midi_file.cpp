@@ -28,9 +28,10 @@ std::vector<TickedMessage> mergeTracks(const SmfContent& content) {
             merged.push_back({message.tick, track, message.message});
         }
     }
-    std::stable_sort(merged.begin(), merged.end(), [](const TickedMessage& a, const TickedMessage& b) {
-        return a.tick < b.tick || (a.tick == b.tick && a.track < b.track);
-    });
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const TickedMessage& a, const TickedMessage& b) {
+                         return a.tick < b.tick || (a.tick == b.tick && a.track < b.track);
+                     });
     return merged;
 }
 
@@ -56,8 +57,8 @@ std::vector<TimedMessage> readMidiBytes(std::string_view bytes, const std::strin
             messages.push_back({clock.seconds(ticked.tick), ticked.message});
         }
     } catch (const SmfFormatError& problem) {
-        throw HostError(sourceName, std::string("not a readable Standard MIDI File (") +
-                                        problem.what() + ")");
+        throw HostError(sourceName,
+                        std::string("not a readable Standard MIDI File (") + problem.what() + ")");
     }
     return messages;
 }

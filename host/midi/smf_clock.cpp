@@ -12,11 +12,11 @@ constexpr uint32_t kDefaultTempo = 500000;  // microseconds a quarter note: 120 
 // Frames a second of an SMPTE division's negative high byte; 29 stands for 29.97 (drop frame).
 double smpteFramesPerSecond(int code) {
     switch (code) {
-        case 24: return 24.0;
-        case 25: return 25.0;
-        case 29: return 30000.0 / 1001.0;
-        case 30: return 30.0;
-        default: return 0.0;
+    case 24: return 24.0;
+    case 25: return 25.0;
+    case 29: return 30000.0 / 1001.0;
+    case 30: return 30.0;
+    default: return 0.0;
     }
 }
 
@@ -46,7 +46,8 @@ SmfClock::SmfClock(uint16_t division, std::vector<SmfTempo> tempos) {
     segments.push_back({0, 0.0, secondsPerTick(kDefaultTempo)});
     for (const SmfTempo& tempo : tempos) {
         const Segment& last = segments.back();
-        const double at = last.seconds + static_cast<double>(tempo.tick - last.tick) * last.secondsPerTick;
+        const double at =
+            last.seconds + static_cast<double>(tempo.tick - last.tick) * last.secondsPerTick;
         const double tickLength = secondsPerTick(tempo.microsecondsPerQuarter);
         if (tempo.tick == last.tick) {
             segments.back().secondsPerTick = tickLength;  // the later of two at one tick holds

@@ -21,7 +21,7 @@ public:
 private:
     struct Segment {
         uint64_t tick;
-        double seconds;           // at `tick`
+        double seconds;         // at `tick`
         double secondsPerTick;  // from `tick` on
     };
 

@@ -40,7 +40,8 @@ size_t dataBytesOf(unsigned char status) {
 // Reads the events of one track chunk, from its first byte to its end-of-track event.
 class TrackReader {
 public:
-    // `data` is the chunk's content, which starts at byte `offset` of the file; tracks count from 1.
+    // `data` is the chunk's content, which starts at byte `offset` of the file; tracks count
+    // from 1.
     TrackReader(std::string_view data_, size_t offset, int number, SmfContent& into)
         : data(data_), fileOffset(offset), trackNumber(number), content(into) {}
 
@@ -185,9 +186,7 @@ private:
 
 }  // namespace
 
-bool startsLikeSmf(std::string_view bytes) {
-    return bytes.substr(0, 4) == "MThd";
-}
+bool startsLikeSmf(std::string_view bytes) { return bytes.substr(0, 4) == "MThd"; }
 
 SmfContent parseSmf(std::string_view bytes) {
     ChunkWalk chunks(bytes);
@@ -206,7 +205,8 @@ SmfContent parseSmf(std::string_view bytes) {
     Chunk chunk;
     while (content.tracks.size() < trackCount && chunks.next(chunk)) {
         if (chunk.type == "MTrk") {
-            TrackReader(chunk.data, chunk.offset, static_cast<int>(content.tracks.size()) + 1, content)
+            TrackReader(chunk.data, chunk.offset, static_cast<int>(content.tracks.size()) + 1,
+                        content)
                 .read();
         }
     }

@@ -28,10 +28,9 @@ std::vector<ScheduledMessage> scheduleMessages(const std::vector<TimedMessage>& 
     for (const TimedMessage& timed : messages) {
         scheduled.push_back({frameAt(timed.seconds, sampleRate), timed.message});
     }
-    std::stable_sort(scheduled.begin(), scheduled.end(),
-                     [](const ScheduledMessage& a, const ScheduledMessage& b) {
-                         return a.frame < b.frame;
-                     });
+    std::stable_sort(
+        scheduled.begin(), scheduled.end(),
+        [](const ScheduledMessage& a, const ScheduledMessage& b) { return a.frame < b.frame; });
     return scheduled;
 }
 

@@ -59,16 +59,15 @@ intptr_t canDo(const void* ptr) {
 intptr_t VST_CALL hostCallback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr,
                                float) {
     switch (opcode) {
-        case audioMasterVersion: return kHostVersion;
-        case audioMasterGetSampleRate:
-            return static_cast<intptr_t>(contextFor(effect).sampleRate);
-        case audioMasterGetBlockSize: return contextFor(effect).blockSize;
-        case audioMasterWantMidi: return 1;
-        case audioMasterGetVendorString: return copyName(ptr, kVendorName);
-        case audioMasterGetProductString: return copyName(ptr, kProductName);
-        case audioMasterGetVendorVersion: return 1;
-        case audioMasterCanDo: return canDo(ptr);
-        default: return 0;
+    case audioMasterVersion: return kHostVersion;
+    case audioMasterGetSampleRate: return static_cast<intptr_t>(contextFor(effect).sampleRate);
+    case audioMasterGetBlockSize: return contextFor(effect).blockSize;
+    case audioMasterWantMidi: return 1;
+    case audioMasterGetVendorString: return copyName(ptr, kVendorName);
+    case audioMasterGetProductString: return copyName(ptr, kProductName);
+    case audioMasterGetVendorVersion: return 1;
+    case audioMasterCanDo: return canDo(ptr);
+    default: return 0;
     }
 }
 
@@ -92,8 +91,6 @@ PendingHostContext::PendingHostContext(HostContext& context) : previous(pendingC
     pendingContext = &context;
 }
 
-PendingHostContext::~PendingHostContext() {
-    pendingContext = previous;
-}
+PendingHostContext::~PendingHostContext() { pendingContext = previous; }
 
 }  // namespace kestrune

@@ -74,12 +74,12 @@ public:
             }
             const std::string body = bytes.substr(at + 5, length);
             switch (bytes[at]) {
-                case kPhaseMessage:
-                    outcome.phase = static_cast<PluginPhase>(body.empty() ? 0 : body[0]);
-                    break;
-                case kResultMessage: outcome.result = body; break;
-                case kDoneMessage: done = true; break;
-                default: break;
+            case kPhaseMessage:
+                outcome.phase = static_cast<PluginPhase>(body.empty() ? 0 : body[0]);
+                break;
+            case kResultMessage: outcome.result = body; break;
+            case kDoneMessage: done = true; break;
+            default: break;
             }
             at += 5 + length;
         }
@@ -90,7 +90,8 @@ private:
     std::string bytes;
 };
 
-[[noreturn]] void runChild(int reportPipe, pid_t parent, const std::function<int(ChildReport&)>& work) {
+[[noreturn]] void runChild(int reportPipe, pid_t parent,
+                           const std::function<int(ChildReport&)>& work) {
     StopSignalHandlers::leaveToParent();
     // Writing into a closed pipe is an error to report, not a crash.
     std::signal(SIGPIPE, SIG_IGN);
@@ -157,11 +158,11 @@ int waitForChild(pid_t child, ReportReader& reader) {
 
 const char* phaseWords(PluginPhase phase) {
     switch (phase) {
-        case PluginPhase::starting: return "while starting";
-        case PluginPhase::loading: return "while loading";
-        case PluginPhase::querying: return "while answering a query";
-        case PluginPhase::rendering: return "while rendering";
-        case PluginPhase::closing: return "while closing";
+    case PluginPhase::starting: return "while starting";
+    case PluginPhase::loading: return "while loading";
+    case PluginPhase::querying: return "while answering a query";
+    case PluginPhase::rendering: return "while rendering";
+    case PluginPhase::closing: return "while closing";
     }
     return "";
 }
@@ -170,13 +171,9 @@ void ChildReport::phase(PluginPhase now) {
     send(kPhaseMessage, std::string(1, static_cast<char>(now)));
 }
 
-void ChildReport::result(const std::string& text) {
-    send(kResultMessage, text);
-}
+void ChildReport::result(const std::string& text) { send(kResultMessage, text); }
 
-void ChildReport::done() {
-    send(kDoneMessage, {});
-}
+void ChildReport::done() { send(kDoneMessage, {}); }
 
 void ChildReport::send(char kind, const std::string& bytes) {
     const auto length = static_cast<uint32_t>(bytes.size());

@@ -30,8 +30,8 @@ constexpr std::array<std::pair<int32_t, const char*>, 10> kFlagNames{{
 }};
 
 constexpr std::array<const char*, 12> kCategoryNames{
-    "unknown",    "effect",     "synth",   "analysis", "mastering", "spatializer",
-    "room fx",    "surround fx", "restoration", "offline", "shell",     "generator",
+    "unknown", "effect",      "synth",       "analysis", "mastering", "spatializer",
+    "room fx", "surround fx", "restoration", "offline",  "shell",     "generator",
 };
 
 std::vector<ParameterInfo> describeParameters(Plugin& plugin) {

@@ -53,8 +53,6 @@ PluginModule::PluginModule(const std::filesystem::path& path) : file(absolutePat
     }
 }
 
-PluginModule::~PluginModule() {
-    dlclose(handle);
-}
+PluginModule::~PluginModule() { dlclose(handle); }
 
 }  // namespace kestrune

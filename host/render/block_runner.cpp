@@ -12,9 +12,7 @@ BlockRunner::BlockRunner(Plugin& hosted, size_t inputs, size_t eventCapacity)
       partOutputs(static_cast<size_t>(std::max(hosted.record().numOutputs, 0))),
       partEvents(eventCapacity) {}
 
-void BlockRunner::reserveEvents(size_t capacity) {
-    partEvents.reserve(capacity);
-}
+void BlockRunner::reserveEvents(size_t capacity) { partEvents.reserve(capacity); }
 
 void BlockRunner::run(std::span<const ScheduledMessage> events, int64_t blockStart,
                       float* const* inputs, float* const* outputs, uint32_t frames) {

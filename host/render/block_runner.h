@@ -33,8 +33,8 @@ public:
     // counted from where `blockStart` is frame 0 of this block; no more of them than the capacity.
     // Events before the block act at its first frame; events at or past its end are sent after
     // its last part, so that none is lost.
-    void run(std::span<const ScheduledMessage> events, int64_t blockStart,
-             float* const* inputs, float* const* outputs, uint32_t frames);
+    void run(std::span<const ScheduledMessage> events, int64_t blockStart, float* const* inputs,
+             float* const* outputs, uint32_t frames);
 
     size_t outputCount() const { return partOutputs.size(); }
 

@@ -11,7 +11,9 @@ std::string channelList(size_t first, size_t last) {
     }
     std::string list = "channels ";
     for (size_t channel = first; channel <= last; ++channel) {
-        list += std::to_string(channel) + (channel + 1 == last ? " and " : channel < last ? ", " : "");
+        list += std::to_string(channel) + (channel + 1 == last ? " and "
+                                           : channel < last    ? ", "
+                                                               : "");
     }
     return list;
 }
@@ -28,8 +30,9 @@ std::optional<std::string> droppedChannelsWarning(const std::string& inputName, 
                " is not heard (--length renders an instrument without an input file)";
     }
     const std::string left = channelList(heard + 1, channels);
-    return inputName + " has " + std::to_string(channels) + " channels and " + pluginName + " hears " +
-           std::to_string(heard) + ": " + left + (heard + 1 == channels ? " is" : " are") + " left out";
+    return inputName + " has " + std::to_string(channels) + " channels and " + pluginName +
+           " hears " + std::to_string(heard) + ": " + left +
+           (heard + 1 == channels ? " is" : " are") + " left out";
 }
 
 }  // namespace kestrune

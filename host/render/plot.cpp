@@ -50,8 +50,10 @@ double tickStep(double seconds) {
 // The highest row whose last label ends before `x`, so labels at one time stack in their order;
 // when every row is taken, the one that frees first.
 size_t labelRow(const std::array<double, kLabelRows>& rowEnds, double x) {
-    const auto free = std::find_if(rowEnds.begin(), rowEnds.end(), [x](double end) { return end <= x; });
-    const auto row = free != rowEnds.end() ? free : std::min_element(rowEnds.begin(), rowEnds.end());
+    const auto free =
+        std::find_if(rowEnds.begin(), rowEnds.end(), [x](double end) { return end <= x; });
+    const auto row =
+        free != rowEnds.end() ? free : std::min_element(rowEnds.begin(), rowEnds.end());
     return static_cast<size_t>(row - rowEnds.begin());
 }
 
@@ -96,7 +98,8 @@ public:
             cairo_stroke(cairo);
             char text[32];
             std::snprintf(text, sizeof text, "%g s", std::round(time * 1000.0) / 1000.0);
-            cairo_move_to(cairo, insidePicture(x - 10.0, textWidth(text)), area.y + area.height + 18.0);
+            cairo_move_to(cairo, insidePicture(x - 10.0, textWidth(text)),
+                          area.y + area.height + 18.0);
             cairo_show_text(cairo, text);
         }
     }
@@ -149,9 +152,12 @@ private:
         const std::vector<WaveformEnvelope::Range> columns =
             audio.columns(static_cast<size_t>(area.width), totalFrames);
         for (size_t column = 0; column < columns.size(); ++column) {
-            const double top = middle - scale * std::clamp(static_cast<double>(columns[column].high), -1.0, 1.0);
-            const double bottom = middle - scale * std::clamp(static_cast<double>(columns[column].low), -1.0, 1.0);
-            cairo_rectangle(cairo, area.x + static_cast<double>(column), top, 1.0, std::max(1.0, bottom - top));
+            const double top =
+                middle - scale * std::clamp(static_cast<double>(columns[column].high), -1.0, 1.0);
+            const double bottom =
+                middle - scale * std::clamp(static_cast<double>(columns[column].low), -1.0, 1.0);
+            cairo_rectangle(cairo, area.x + static_cast<double>(column), top, 1.0,
+                            std::max(1.0, bottom - top));
         }
         cairo_fill(cairo);
     }
@@ -197,7 +203,8 @@ void plotWaveforms(int descriptor, const std::filesystem::path& name, const Wave
     const cairo_status_t status =
         cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target);
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw HostError(name, std::string("cannot write the plot: ") + cairo_status_to_string(status));
+        throw HostError(name,
+                        std::string("cannot write the plot: ") + cairo_status_to_string(status));
     }
 }
 

@@ -73,7 +73,8 @@ public:
     }
 
 private:
-    // A mono source feeds every input the plug-in declares; otherwise each source channel feeds one.
+    // A mono source feeds every input the plug-in declares; otherwise each source channel feeds
+    // one.
     static size_t inputCount(const Plugin& plugin, const AudioSource& source) {
         return std::max<size_t>({static_cast<size_t>(std::max(plugin.record().numInputs, 0)),
                                  source.channelCount(), 1});

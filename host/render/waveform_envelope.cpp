@@ -22,7 +22,8 @@ void WaveformEnvelope::add(const float* const* channels, size_t channelCount, in
         const int64_t run = std::min(frames - done, spanFrames - total % spanFrames);
         Range& range = spans[span];
         for (size_t ch = 0; ch < channelCount; ++ch) {
-            const auto [low, high] = std::minmax_element(channels[ch] + done, channels[ch] + done + run);
+            const auto [low, high] =
+                std::minmax_element(channels[ch] + done, channels[ch] + done + run);
             range.low = std::min(range.low, *low);
             range.high = std::max(range.high, *high);
         }
@@ -43,7 +44,8 @@ void WaveformEnvelope::halveResolution() {
     spanFrames *= 2;
 }
 
-std::vector<WaveformEnvelope::Range> WaveformEnvelope::columns(size_t count, int64_t totalFrames) const {
+std::vector<WaveformEnvelope::Range> WaveformEnvelope::columns(size_t count,
+                                                               int64_t totalFrames) const {
     std::vector<Range> result;
     const double framesPerColumn = static_cast<double>(totalFrames) / static_cast<double>(count);
     for (size_t column = 0; column < count; ++column) {
@@ -53,9 +55,10 @@ std::vector<WaveformEnvelope::Range> WaveformEnvelope::columns(size_t count, int
             break;
         }
         const auto firstSpan = static_cast<size_t>(first / spanFrames);
-        const auto endSpan = std::clamp(static_cast<size_t>(std::max(last, first + 1) + spanFrames - 1) /
-                                            static_cast<size_t>(spanFrames),
-                                        firstSpan + 1, spans.size());
+        const auto endSpan =
+            std::clamp(static_cast<size_t>(std::max(last, first + 1) + spanFrames - 1) /
+                           static_cast<size_t>(spanFrames),
+                       firstSpan + 1, spans.size());
         Range range;
         for (size_t span = firstSpan; span < endSpan; ++span) {
             range.low = std::min(range.low, spans[span].low);

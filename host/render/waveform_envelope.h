@@ -59,7 +59,8 @@ private:
 // A source that keeps the envelope of what is read from `source`.
 class EnvelopeSource : public AudioSource {
 public:
-    EnvelopeSource(AudioSource& source, WaveformEnvelope& envelope) : from(source), shape(envelope) {}
+    EnvelopeSource(AudioSource& source, WaveformEnvelope& envelope)
+        : from(source), shape(envelope) {}
 
     int32_t sampleRate() const override { return from.sampleRate(); }
     size_t channelCount() const override { return from.channelCount(); }

@@ -92,13 +92,10 @@ TEST(FormatFloat, WorkedResultsAndEdges) {
 // Integer digits that fill the field stand whole, without a point.
 TEST(FormatFloat, IntegerDigitsThatFillTheFieldAreAllShown) {
     const FloatCase cases[] = {
-        {12345678.0f, "12345678"},
-        {10000000.0f, "10000000"},
+        {12345678.0f, "12345678"}, {10000000.0f, "10000000"},
         {99999992.0f, "99999992"},  // the largest float below 100000000
-        {-1234567.0f, "-1234567"},
-        {-1000000.0f, "-1000000"},
-        {-9999999.0f, "-9999999"},
-        {-1000000.5f, "-1000000"},
+        {-1234567.0f, "-1234567"}, {-1000000.0f, "-1000000"},
+        {-9999999.0f, "-9999999"}, {-1000000.5f, "-1000000"},
     };
     MinimalEffect effect;
     for (const FloatCase& c : cases) {
@@ -155,8 +152,7 @@ TEST(FormatFloat, AgreesWithTheExactDecimalExpansionCutToTheField) {
             if (std::isnan(value)) {
                 continue;
             }
-            ASSERT_EQ(formatFloat(effect, value), expectedText(value))
-                << std::hexfloat << value;
+            ASSERT_EQ(formatFloat(effect, value), expectedText(value)) << std::hexfloat << value;
         }
     }
 }
@@ -247,20 +243,13 @@ TEST(FormatInteger, RightAlignedInSevenAndHugeOutsideTheField) {
         int32_t value;
         const char* text;
     } cases[] = {
-        {5, "      5"},
-        {-5, "     -5"},
-        {0, "      0"},
-        {12345, "  12345"},
-        {1234567, "1234567"},
-        {-123456, "-123456"},
-        {12345678, "12345678"},
-        {99999999, "99999999"},
-        {100000000, " Huge!  "},
-        {std::numeric_limits<int32_t>::max(), " Huge!  "},
-        {-1234567, "-1234567"},
-        {-9999999, "-9999999"},
-        {-10000000, " Huge!  "},
-        {std::numeric_limits<int32_t>::min(), " Huge!  "},
+        {5, "      5"},          {-5, "     -5"},
+        {0, "      0"},          {12345, "  12345"},
+        {1234567, "1234567"},    {-123456, "-123456"},
+        {12345678, "12345678"},  {99999999, "99999999"},
+        {100000000, " Huge!  "}, {std::numeric_limits<int32_t>::max(), " Huge!  "},
+        {-1234567, "-1234567"},  {-9999999, "-9999999"},
+        {-10000000, " Huge!  "}, {std::numeric_limits<int32_t>::min(), " Huge!  "},
     };
     MinimalEffect effect;
     for (const auto& c : cases) {

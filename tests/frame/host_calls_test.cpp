@@ -31,6 +31,7 @@ struct HostCallCase {
 intptr_t asInt(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
 const std::vector<HostCallCase>& hostCallCases() {
+    // clang-format off
     static const std::vector<HostCallCase> cases = {
         {"hostVersion", [](ExtEffect& e) { return e.hostVersion(); }, 1, 0, 0, nullptr, 0, 2400, 2400, 1},
         {"hostVersion answered 0", [](ExtEffect& e) { return e.hostVersion(); }, 1, 0, 0, nullptr, 0, 0, 1, 1},
@@ -75,6 +76,7 @@ const std::vector<HostCallCase>& hostCallCases() {
         {"hostGetDirectory", [](ExtEffect& e) { return asInt(e.hostGetDirectory()); }, 41, 0, 0, nullptr, 0, asInt(kText), asInt(kText), 0},
         {"hostUpdateDisplay", [](ExtEffect& e) { return e.hostUpdateDisplay(); }, 42, 0, 0, nullptr, 0, 1, 1, 0},
     };
+    // clang-format on
     return cases;
 }
 

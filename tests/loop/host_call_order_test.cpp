@@ -17,14 +17,14 @@ namespace {
 using Channels = std::vector<std::vector<float>>;
 
 enum class Step {
-    SampleRate,          // effSetSampleRate 48000
-    BlockSize,           // effSetBlockSize 256
-    BlockSizeAndRate,    // effSetBlockSizeAndSampleRate 128 at 96000
-    Open,                // effOpen
-    MainsOn,             // effMainsChanged 1
-    MainsOff,            // effMainsChanged 0
-    RecordNote,          // a note-on that toggles recording
-    SilentBlock,         // one block of silence
+    SampleRate,        // effSetSampleRate 48000
+    BlockSize,         // effSetBlockSize 256
+    BlockSizeAndRate,  // effSetBlockSizeAndSampleRate 128 at 96000
+    Open,              // effOpen
+    MainsOn,           // effMainsChanged 1
+    MainsOff,          // effMainsChanged 0
+    RecordNote,        // a note-on that toggles recording
+    SilentBlock,       // one block of silence
 };
 
 struct CallOrder {
@@ -35,7 +35,7 @@ struct CallOrder {
 void PrintTo(const CallOrder& order, std::ostream* out) { *out << order.name; }
 
 constexpr int32_t kBlock = 256;
-constexpr int32_t kOneSecond = 44100;  // the loop's length in slots after the loop-length command
+constexpr int32_t kOneSecond = 44100;   // the loop's length in slots after the loop-length command
 constexpr int32_t kImpulseFrame = 300;  // after the 201-frame ramp of the record level
 // The record level after its ramp: 201 steps of 0.005, each rounded to a float.
 constexpr float kFullLevel = 1.0049993f;
@@ -71,7 +71,7 @@ public:
     // Records an impulse into a fresh one-second loop and listens for it one loop later; answers
     // the output of both passes, frame by frame.
     std::vector<float> recordAndPlayBack() {
-        hosted.sendMidi(0xB0, 127, 1);  // a new, silent loop of one second
+        hosted.sendMidi(0xB0, 127, 1);   // a new, silent loop of one second
         hosted.sendMidi(0xB0, 64, 127);  // sustain: recording on
         std::vector<float> input(kBlock, 0.0f);
         input[kImpulseFrame % kBlock] = 1.0f;

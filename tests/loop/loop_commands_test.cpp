@@ -59,10 +59,9 @@ protected:
 using MonoWorkedExample = WorkedExample;
 using StereoWorkedExample = WorkedExample;
 
-TEST_P(MonoWorkedExample, CommandLeavesTheTabledState) {
-    runFrom({1, 2, 3, 4, 5, 6}, 4, 1, 1);
-}
+TEST_P(MonoWorkedExample, CommandLeavesTheTabledState) { runFrom({1, 2, 3, 4, 5, 6}, 4, 1, 1); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Commands, MonoWorkedExample,
     ::testing::Values(
@@ -105,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                     6, 2, true, false},
         CommandCase{"Clear", midi::kClear, true, {0, 0, 0, 0, 0, 0, 0, 0}, 6, 2, false, false}),
     caseName);
+// clang-format on
 
 // Loops of odd length and one slot, where halving and pairing slots into frames leave remainders.
 struct ShapeCase {
@@ -135,6 +135,7 @@ TEST_P(OddShapes, KeepPositionInsideTheLoop) {
     EXPECT_TRUE(probe.consistent());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Commands, OddShapes,
     ::testing::Values(
@@ -171,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"AddReverseOddLength", 1, midi::kAddReverse, false, {1, 2, 4}, 0, 0,
                   {5, 4, 5}, 0, 0}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+// clang-format on
 
 class LoopCommands : public LoopCommandTest, public ::testing::Test {};
 
@@ -286,7 +288,7 @@ TEST_F(LoopCommands, SustainSetsRecordingFromThePedalValue) {
     const struct {
         int32_t value;
         bool recording;
-    } steps[] = {{65, true}, {65, true}, {64, false}, {64, false}, {127, true},
+    } steps[] = {{65, true}, {65, true},  {64, false}, {64, false}, {127, true},
                  {0, false}, {100, true}, {-1, false}, {127, true}, {-128, false}};
     for (const auto& step : steps) {
         controller(midi::kSustain, step.value);
@@ -324,9 +326,8 @@ TEST_P(HalfSpeedTwice, RestoresTheLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, HalfSpeedTwice,
                          ::testing::Values(RestoreCase{1, 1}, RestoreCase{1, 2}, RestoreCase{1, 3},
-                                           RestoreCase{1, 6}, RestoreCase{1, 7},
-                                           RestoreCase{1, 11}, RestoreCase{2, 2},
-                                           RestoreCase{2, 4}, RestoreCase{2, 6},
+                                           RestoreCase{1, 6}, RestoreCase{1, 7}, RestoreCase{1, 11},
+                                           RestoreCase{2, 2}, RestoreCase{2, 4}, RestoreCase{2, 6},
                                            RestoreCase{2, 10}),
                          [](const ::testing::TestParamInfo<RestoreCase>& info) {
                              return (info.param.channels == 1 ? "Mono" : "Stereo") +

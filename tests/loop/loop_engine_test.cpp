@@ -45,7 +45,8 @@ protected:
 
     void connectSecondInput(bool connected) {
         AEffect* record = effect.getAeffect();
-        EXPECT_EQ(record->dispatcher(record, effConnectInput, 1, connected ? 1 : 0, nullptr, 0.0f), 1);
+        EXPECT_EQ(record->dispatcher(record, effConnectInput, 1, connected ? 1 : 0, nullptr, 0.0f),
+                  1);
     }
 
     FakeHost host;
@@ -132,7 +133,7 @@ TEST_F(LoopEngine, FadeWritesTwoHundredAndTwoFramesEndingSlightlyNegative) {
     EXPECT_NEAR(loop[500], 1.0f, 1e-6f);
     EXPECT_NEAR(loop[701], -0.0049999f, 1e-6f);  // the 202nd frame, with the last, negative level
     EXPECT_LT(loop[701], 0.0f);
-    EXPECT_EQ(loop[702], 0.0f);                   // from then on nothing is written
+    EXPECT_EQ(loop[702], 0.0f);  // from then on nothing is written
     EXPECT_NEAR(probe.recordLevel(), -0.0049999f, 1e-6f);
 
     // The next ramp starts from that level: 202 frames to pass 1.0.
@@ -230,8 +231,12 @@ TEST_F(LoopEngine, ConnectingInputOneSetsTheChannelsAtOnceAndEachBlockStillDecid
         float* out[] = {left.data(), right.data()};
         for (const Step step : c.steps) {
             switch (step) {
-            case Step::Connect: record->dispatcher(record, effConnectInput, 1, 1, nullptr, 0.0f); break;
-            case Step::Disconnect: record->dispatcher(record, effConnectInput, 1, 0, nullptr, 0.0f); break;
+            case Step::Connect:
+                record->dispatcher(record, effConnectInput, 1, 1, nullptr, 0.0f);
+                break;
+            case Step::Disconnect:
+                record->dispatcher(record, effConnectInput, 1, 0, nullptr, 0.0f);
+                break;
             case Step::MonoBlock: record->processReplacing(record, mono, out, 64); break;
             case Step::StereoBlock: record->processReplacing(record, stereo, out, 64); break;
             }
@@ -249,7 +254,8 @@ TEST_F(LoopEngine, AnswersWhichInputsItTakes) {
     AEffect* record = effect.getAeffect();
     const std::pair<int32_t, intptr_t> answers[] = {{0, 1}, {1, 1}, {2, 0}, {3, 0}, {-1, 0}};
     for (const auto& [input, answer] : answers) {
-        EXPECT_EQ(record->dispatcher(record, effConnectInput, input, 1, nullptr, 0.0f), answer) << input;
+        EXPECT_EQ(record->dispatcher(record, effConnectInput, input, 1, nullptr, 0.0f), answer)
+            << input;
     }
     EXPECT_EQ(probe.channels(), 2);  // input 1 is connected
 }
@@ -337,7 +343,6 @@ TEST_F(LoopEngine, ProgramsSampleRateAndBlockSizeLeaveTheLoopAlone) {
     EXPECT_EQ(probe.position(), 1);
     EXPECT_EQ(probe.feedback(), 0.95f);
 }
-
 
 TEST_F(LoopEngine, NonFiniteInputCountsAsSilenceSoTheLoopSurvives) {
     probe.setLoop({1.0f, 2.0f, 3.0f, 4.0f});

@@ -39,9 +39,7 @@ struct HostText {
 
 class LoopParameters : public ::testing::Test {
 protected:
-    float getParameter(int32_t index) {
-        return hosted.effect->getParameter(hosted.effect, index);
-    }
+    float getParameter(int32_t index) { return hosted.effect->getParameter(hosted.effect, index); }
     void setParameter(int32_t index, float value) {
         hosted.effect->setParameter(hosted.effect, index, value);
     }
@@ -114,10 +112,8 @@ TEST_F(LoopParameters, ParametersAreStoredAsGivenAndDisplayedAsNumbers) {
         float value;
         const char* display;
     } cases[] = {
-        {kFeedback, 2.0f, "2.000000"},
-        {kLoopMix, -0.5f, "-0.50000"},
-        {kDryMix, 0.25f, "0.250000"},
-        {kFeedback, 1.0e9f, " Huge!  "},
+        {kFeedback, 2.0f, "2.000000"},       {kLoopMix, -0.5f, "-0.50000"},
+        {kDryMix, 0.25f, "0.250000"},        {kFeedback, 1.0e9f, " Huge!  "},
         {kLoopMix, 12345678.0f, "12345678"},
     };
     for (const auto& c : cases) {
@@ -171,8 +167,8 @@ TEST_F(LoopParameters, ProgramNameIndexedIgnoresTheCategoryAndRefusesUnknownProg
         intptr_t category;
         intptr_t answer;
     } cases[] = {
-        {0, 0, 1},  {31, 0, 1},  {0, 7, 1},  {31, -3, 1},
-        {-1, 0, 0}, {32, 0, 0},  {-1, 7, 0}, {32, 1, 0}, {INT32_MIN, 0, 0}, {1000, 0, 0},
+        {0, 0, 1},  {31, 0, 1}, {0, 7, 1},  {31, -3, 1},       {-1, 0, 0},
+        {32, 0, 0}, {-1, 7, 0}, {32, 1, 0}, {INT32_MIN, 0, 0}, {1000, 0, 0},
     };
     for (const auto& c : cases) {
         intptr_t answer = -1;
@@ -321,18 +317,10 @@ TEST_F(LoopParameters, CanDoAnswersOnlyTheExactTexts) {
         const char* text;
         intptr_t answer;
     } cases[] = {
-        {"receiveVstEvents", 1},
-        {"receiveVstMidiEvent", 1},
-        {"", -1},
-        {"ReceiveVstEvents", -1},
-        {"RECEIVEVSTMIDIEVENT", -1},
-        {"receiveVstEvent", -1},
-        {"receiveVstMidiEvents", -1},
-        {"receiveVstEvents ", -1},
-        {"receive", -1},
-        {"sendVstEvents", -1},
-        {"sendVstMidiEvent", -1},
-        {"bypass", -1},
+        {"receiveVstEvents", 1},      {"receiveVstMidiEvent", 1},  {"", -1},
+        {"ReceiveVstEvents", -1},     {"RECEIVEVSTMIDIEVENT", -1}, {"receiveVstEvent", -1},
+        {"receiveVstMidiEvents", -1}, {"receiveVstEvents ", -1},   {"receive", -1},
+        {"sendVstEvents", -1},        {"sendVstMidiEvent", -1},    {"bypass", -1},
     };
     for (const auto& c : cases) {
         std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);

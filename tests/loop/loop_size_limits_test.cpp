@@ -145,16 +145,17 @@ TEST_P(LoopLengthValues, GiveANewSilentLoop) {
     EXPECT_EQ(probe.position(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, LoopLengthValues,
-    ::testing::Values(LengthCase{1, 0, 176400}, LengthCase{1, 1, 44100}, LengthCase{1, 8, 352800},
-                      LengthCase{1, 9, 352800}, LengthCase{1, 127, 352800},
-                      LengthCase{2, 0, 352800}, LengthCase{2, 1, 88200}, LengthCase{2, 2, 176400},
-                      LengthCase{2, 8, 705600}, LengthCase{2, 9, 705600},
-                      LengthCase{2, 127, 705600}),
-    [](const ::testing::TestParamInfo<LengthCase>& info) {
-        return (info.param.channels == 1 ? "Mono" : "Stereo") + std::to_string(info.param.value);
-    });
+INSTANTIATE_TEST_SUITE_P(Limits, LoopLengthValues,
+                         ::testing::Values(LengthCase{1, 0, 176400}, LengthCase{1, 1, 44100},
+                                           LengthCase{1, 8, 352800}, LengthCase{1, 9, 352800},
+                                           LengthCase{1, 127, 352800}, LengthCase{2, 0, 352800},
+                                           LengthCase{2, 1, 88200}, LengthCase{2, 2, 176400},
+                                           LengthCase{2, 8, 705600}, LengthCase{2, 9, 705600},
+                                           LengthCase{2, 127, 705600}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                             return (info.param.channels == 1 ? "Mono" : "Stereo") +
+                                    std::to_string(info.param.value);
+                         });
 
 TEST_F(LoopSize, LoopLengthBytesAbove127ChangeNothing) {
     setUpLoop(countingLoop(10), 7, 3);

@@ -32,8 +32,8 @@ struct LoopState {
 inline void PrintTo(const LoopState& state, std::ostream* out) {
     *out << "{length " << state.loopLength << ", position " << state.position << ", marker "
          << state.marker << ", channels " << state.channels << ", level " << state.recordLevel
-         << ", recording " << state.recording << ", reverse " << state.reverse
-         << ", halfSpeed " << state.halfSpeed << ", buffer " << state.buffer << ", slots [";
+         << ", recording " << state.recording << ", reverse " << state.reverse << ", halfSpeed "
+         << state.halfSpeed << ", buffer " << state.buffer << ", slots [";
     const size_t shown = std::min<size_t>(state.loop.size(), 16);
     for (size_t i = 0; i < shown; ++i) {
         *out << (i == 0 ? "" : ", ") << state.loop[i];
@@ -49,9 +49,16 @@ public:
     const float* buffer() const { return looper.loop().data(); }
 
     LoopState state() const {
-        return {buffer(),         loop(),           looper.loopLength(),  looper.position(),
-                looper.marker(),  looper.channels(), looper.recordLevel(), looper.recording(),
-                looper.reverse(), looper.halfSpeed()};
+        return {buffer(),
+                loop(),
+                looper.loopLength(),
+                looper.position(),
+                looper.marker(),
+                looper.channels(),
+                looper.recordLevel(),
+                looper.recording(),
+                looper.reverse(),
+                looper.halfSpeed()};
     }
 
     int32_t loopLength() const { return looper.loopLength(); }

@@ -154,8 +154,8 @@ TEST(Looper, RestoreFromItsOwnLoop) {
 TEST(Looper, RestoredMarkerBeyondTheEndIsRecalledToTheLastSlot) {
     Looper looper;
     const Slots slots = {1, 2, 3};
-    ASSERT_TRUE(looper.restoreLoop({slots, 1, 0, std::numeric_limits<int32_t>::max(), false,
-                                    false}));
+    ASSERT_TRUE(
+        looper.restoreLoop({slots, 1, 0, std::numeric_limits<int32_t>::max(), false, false}));
     sendNote(looper, midi::kRecallMarker);
     EXPECT_EQ(looper.position(), 2);
 }
@@ -182,8 +182,8 @@ TEST_P(RefusedRestore, ChangesNothing) {
     probe.setChannels(2);
     probe.setHalfSpeed(true);
     const LoopState before = probe.state();
-    EXPECT_FALSE(looper.restoreLoop({row.slots, row.channels, row.position, row.marker, true,
-                                     false}));
+    EXPECT_FALSE(
+        looper.restoreLoop({row.slots, row.channels, row.position, row.marker, true, false}));
     EXPECT_EQ(probe.state(), before);
 }
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "tests/loop/loop_command_fixture.h"
 #include "frame/vst_event_list.h"
+#include "tests/loop/loop_command_fixture.h"
 #include "tests/support/plugin_host.h"
 
 namespace kestrune {
@@ -83,9 +83,9 @@ TEST_F(MidiEvents, DataBytesAbove127AreNoValues) {
     probe.setRecording(true);
     const LoopState before = probe.state();
     const VstMidiEvent messages[] = {
-        midiEvent(0x90, midi::kDouble, 0x80), midiEvent(0x90, midi::kDouble, 0xFF),
+        midiEvent(0x90, midi::kDouble, 0x80),       midiEvent(0x90, midi::kDouble, 0xFF),
         midiEvent(0x90, midi::kDouble + 0x80, 100), midiEvent(0xB0, midi::kLoopLength, 0x80),
-        midiEvent(0xB0, midi::kLoopLength, 0xFF), midiEvent(0xB0, midi::kLoopLength + 0x80, 5)};
+        midiEvent(0xB0, midi::kLoopLength, 0xFF),   midiEvent(0xB0, midi::kLoopLength + 0x80, 5)};
     for (const VstMidiEvent& message : messages) {
         VstEventList events(1);
         events.push(message);
@@ -149,9 +149,9 @@ protected:
         Slots heard;
         for (size_t start = 0; start < input.size(); start += kBlock) {
             const size_t frames = std::min<size_t>(kBlock, input.size() - start);
-            std::vector<Slots> inputs{Slots(input.begin() + static_cast<std::ptrdiff_t>(start),
-                                            input.begin() +
-                                                static_cast<std::ptrdiff_t>(start + frames))};
+            std::vector<Slots> inputs{
+                Slots(input.begin() + static_cast<std::ptrdiff_t>(start),
+                      input.begin() + static_cast<std::ptrdiff_t>(start + frames))};
             std::vector<Slots> outputs(2, Slots(frames, -1.0f));
             hosted.processReplacing(inputs, outputs, static_cast<int32_t>(frames));
             EXPECT_EQ(outputs[0], outputs[1]);

@@ -59,8 +59,8 @@ public:
     // capped it.
     bool run(uint64_t count) {
         while (sent < count) {
-            const int size = static_cast<int>(
-                std::min<uint64_t>(count - sent, 1 + generator() % kLongestList));
+            const int size =
+                static_cast<int>(std::min<uint64_t>(count - sent, 1 + generator() % kLongestList));
             if (generator() % 1024 == 0) {
                 growthBurst(size);
             } else {

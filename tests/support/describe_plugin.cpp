@@ -20,8 +20,8 @@ int describePlugin(int argc, char** argv) {
         std::printf("flags:      0x%x%s\n", record.flags,
                     (record.flags & effFlagsCanReplacing) ? " (replacing)" : "");
         std::printf("unique id:  '%c%c%c%c' (0x%08x)\n", static_cast<char>(id >> 24),
-                    static_cast<char>(id >> 16), static_cast<char>(id >> 8),
-                    static_cast<char>(id), id);
+                    static_cast<char>(id >> 16), static_cast<char>(id >> 8), static_cast<char>(id),
+                    id);
         std::printf("version:    %d\n", record.version);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", path, error.what());

@@ -25,7 +25,8 @@ public:
     FakeHost(const FakeHost&) = delete;
     FakeHost& operator=(const FakeHost&) = delete;
 
-    // The callback has no user pointer of its own, so it reaches the live FakeHost through a static.
+    // The callback has no user pointer of its own, so it reaches the live FakeHost through a
+    // static.
     static intptr_t VST_CALL callback(AEffect* effect, int32_t opcode, int32_t index,
                                       intptr_t value, void* ptr, float opt) {
         FakeHost* host = current();

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "frame/vst2.h"
-#include "tests/support/fake_host.h"
 #include "frame/vst_event_list.h"
+#include "tests/support/fake_host.h"
 
 namespace kestrune {
 

@@ -15,9 +15,7 @@ struct Format {
     float tolerance;  // 0: bit for bit
 };
 
-void PrintTo(const Format& format, std::ostream* out) {
-    *out << format.name;
-}
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
 class AudioFileFormat : public testing::TestWithParam<Format> {};
 
@@ -39,8 +37,8 @@ TEST_P(AudioFileFormat, KeepsRateChannelsFramesAndSamples) {
 
 INSTANTIATE_TEST_SUITE_P(Extensions, AudioFileFormat,
                          testing::Values(Format{"out.wav", 0.0f}, Format{"out.WAV", 0.0f},
-                                         Format{"out", 0.0f},
-                                         Format{"out.aiff", 0.0f}, Format{"out.aif", 0.0f},
+                                         Format{"out", 0.0f}, Format{"out.aiff", 0.0f},
+                                         Format{"out.aif", 0.0f},
                                          Format{"out.flac", 1.0f / 4194304.0f}));
 
 TEST(AudioFile, RefusesAnUnknownOutputExtension) {
@@ -49,9 +47,10 @@ TEST(AudioFile, RefusesAnUnknownOutputExtension) {
         writeAudioFile(folder / "out.mp3", host_test::tone(1, 10));
         FAIL();
     } catch (const HostError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  (folder / "out.mp3").string() +
-                      ": unknown output format '.mp3' (use .wav, .aif, .aiff, .flac, .ogg or .opus)");
+        EXPECT_EQ(
+            std::string(error.what()),
+            (folder / "out.mp3").string() +
+                ": unknown output format '.mp3' (use .wav, .aif, .aiff, .flac, .ogg or .opus)");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -45,14 +45,14 @@ TEST_P(SampleToInteger, RoundsAndClipsAtFullScale) {
     EXPECT_EQ(converter.report().peak, std::abs(GetParam().sample));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, SampleToInteger,
-    testing::Values(IntegerCase{SampleType::pcm24, 0.5f, 4194304, false},
-                    IntegerCase{SampleType::pcm24, -1.0f, -8388608, false},
-                    IntegerCase{SampleType::pcm24, 1.0f, 8388607, false},
-                    IntegerCase{SampleType::pcm24, 2.5f, 8388607, true},
-                    IntegerCase{SampleType::pcm24, -3.0f, -8388608, true},
-                    IntegerCase{SampleType::pcm24, 1.5f / 8388608.0f, 2, false}));
+INSTANTIATE_TEST_SUITE_P(Samples, SampleToInteger,
+                         testing::Values(IntegerCase{SampleType::pcm24, 0.5f, 4194304, false},
+                                         IntegerCase{SampleType::pcm24, -1.0f, -8388608, false},
+                                         IntegerCase{SampleType::pcm24, 1.0f, 8388607, false},
+                                         IntegerCase{SampleType::pcm24, 2.5f, 8388607, true},
+                                         IntegerCase{SampleType::pcm24, -3.0f, -8388608, true},
+                                         IntegerCase{SampleType::pcm24, 1.5f / 8388608.0f, 2,
+                                                     false}));
 
 // TPDF dither: at most one step either way, zero on average, and the same sequence every time.
 TEST(SampleConverter, DithersSixteenBitsWithinAStepTheSameWayEveryTime) {

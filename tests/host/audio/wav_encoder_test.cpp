@@ -26,7 +26,8 @@ uint64_t u64At(const std::vector<unsigned char>& bytes, size_t at) {
 }
 
 std::string textAt(const std::vector<unsigned char>& bytes, size_t at) {
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(at),
+            bytes.begin() + static_cast<std::ptrdiff_t>(at + 4)};
 }
 
 // The chunk names in order, as readers walk them.
@@ -50,9 +51,7 @@ struct HeaderCase {
     uint16_t formatTag;
 };
 
-void PrintTo(const HeaderCase& header, std::ostream* out) {
-    *out << header.what;
-}
+void PrintTo(const HeaderCase& header, std::ostream* out) { *out << header.what; }
 
 class WavHeader : public testing::TestWithParam<HeaderCase> {};
 
@@ -75,7 +74,8 @@ TEST_P(WavHeader, HasTheChunksAndSizesReadersExpect) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WavHeader,
     testing::Values(
-        HeaderCase{"float", {44100, 2, SampleType::float32}, {"JUNK", "fmt ", "fact", "data"}, 18, 3},
+        HeaderCase{
+            "float", {44100, 2, SampleType::float32}, {"JUNK", "fmt ", "fact", "data"}, 18, 3},
         HeaderCase{"pcm16", {48000, 1, SampleType::pcm16}, {"JUNK", "fmt ", "data"}, 16, 1},
         HeaderCase{"pcm24", {96000, 3, SampleType::pcm24}, {"JUNK", "fmt ", "data"}, 16, 1}),
     [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.what; });
@@ -112,7 +112,8 @@ TEST(WavEncoder, WritesRf64WhenTheFileOutgrowsTheLimit) {
         encoder.writeFloats(interleaved.data(), audio.frames());
         encoder.finish();
         close(descriptor);
-        EXPECT_EQ(host_test::readText(path).substr(0, 4), limit == kRiffSizeLimit ? "RIFF" : "RF64");
+        EXPECT_EQ(host_test::readText(path).substr(0, 4),
+                  limit == kRiffSizeLimit ? "RIFF" : "RF64");
         EXPECT_EQ(readAudioFile(path).channels, audio.channels) << limit;
     }
 }

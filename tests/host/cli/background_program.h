@@ -33,8 +33,10 @@ public:
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         std::vector<std::string> texts{program};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -42,7 +44,8 @@ public:
             argv.push_back(text.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+        if (posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) !=
+            0) {
             child = -1;
         }
         posix_spawn_file_actions_destroy(&actions);

@@ -22,9 +22,7 @@ struct ErrorCase {
     std::string message;                 // stderr after "kestrune: ", "@" again the folder
 };
 
-void PrintTo(const ErrorCase& error, std::ostream* out) {
-    *out << error.what;
-}
+void PrintTo(const ErrorCase& error, std::ostream* out) { *out << error.what; }
 
 const std::string kProbe = host_test::testPlugin("EventProbe");
 const std::string kRender = "render";
@@ -42,9 +40,11 @@ protected:
         host_test::writeText(folder / "cues.txt", "# cues\n1 record\n2 recrod\n");
         host_test::writeText(folder / "escape.txt", "1 \x1b[2Jrecord\n");
         // The 43 bytes that stopped the program in libsmf: a 0xFE status byte in the track.
-        host_test::writeText(folder / "fe.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x15\x90\x43"
-                                                            "\xfe\x64\x60\xac\x01\0\0\0\0\0\0\0\x4f\xbd"
-                                                            "\0\xff\x2f\0\0", 43));
+        host_test::writeText(folder / "fe.mid",
+                             std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x15\x90\x43"
+                                         "\xfe\x64\x60\xac\x01\0\0\0\0\0\0\0\x4f\xbd"
+                                         "\0\xff\x2f\0\0",
+                                         43));
         host_test::writeText(folder / "Text.so", kNotALibrary);
         writeBrokenFlac(folder / "broken.flac");
     }
@@ -55,7 +55,8 @@ protected:
         writeAudioFile(path, host_test::tone(1, 3 * 44100));
         std::string bytes = host_test::readText(path);
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + bytes.size() / 8), '\x55');
+                  bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + bytes.size() / 8),
+                  '\x55');
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
@@ -83,9 +84,11 @@ TEST_P(KestruneError, SaysWhatIsWrongWithWhichFileAndKeepsEveryFile) {
 INSTANTIATE_TEST_SUITE_P(
     BadInput, KestruneError,
     testing::Values(
-        ErrorCase{"missing input", {kRender, "-i", "@/missing.wav", "-o", "@/keep.wav"},
+        ErrorCase{"missing input",
+                  {kRender, "-i", "@/missing.wav", "-o", "@/keep.wav"},
                   "@/missing.wav: no such audio file"},
-        ErrorCase{"input not audio", {kRender, "-i", "@/notes.txt", "-o", "@/keep.wav"},
+        ErrorCase{"input not audio",
+                  {kRender, "-i", "@/notes.txt", "-o", "@/keep.wav"},
                   "@/notes.txt: not an audio file that can be read ("},
         ErrorCase{"input that goes bad midway",
                   {kRender, "-i", "@/broken.flac", "-o", "@/keep.wav"},
@@ -97,10 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/cut.mid"},
                   "@/cut.mid: not a readable Standard MIDI File (track 1, byte 26: a track ends "
                   "without its end-of-track event)"},
-        ErrorCase{"MIDI file that asserted in libsmf",
-                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/fe.mid"},
-                  "@/fe.mid: not a readable Standard MIDI File (track 1, byte 24: status byte 0xFE, "
-                  "which a MIDI file cannot hold)"},
+        ErrorCase{
+            "MIDI file that asserted in libsmf",
+            {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/fe.mid"},
+            "@/fe.mid: not a readable Standard MIDI File (track 1, byte 24: status byte 0xFE, "
+            "which a MIDI file cannot hold)"},
         ErrorCase{"a WAV file as the MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/in.wav"},
                   "@/in.wav: not a MIDI file (it does not start with a MIDI file header)"},
@@ -110,14 +114,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"a cue sheet with a terminal's control codes",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/escape.txt"},
                   "@/escape.txt: line 1: unknown command '\\x1B[2Jrecord'"},
-        ErrorCase{"empty --cue", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", ""},
-                  "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 record\""},
-        ErrorCase{"--cue with a time only", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0"},
+        ErrorCase{"empty --cue",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", ""},
+                  "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 "
+                  "record\""},
+        ErrorCase{"--cue with a time only",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0"},
                   "cue text: line 1: a time needs a command after it, such as '0 record'"},
-        ErrorCase{"--cue naming a missing file",
-                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/none.txt"},
-                  "@/none.txt: no such cue sheet file (cue lines on the command line are TIME COMMAND, "
-                  "such as \"0 record; 2 record\")"},
+        ErrorCase{
+            "--cue naming a missing file",
+            {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "@/none.txt"},
+            "@/none.txt: no such cue sheet file (cue lines on the command line are TIME COMMAND, "
+            "such as \"0 record; 2 record\")"},
         ErrorCase{"loop length out of range",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 20"},
                   "cue text: line 1: '20' is not a length in seconds (1 to 8)"},
@@ -133,16 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"plug-in that will not load",
                   {kRender, "@/Text.so", "-i", "@/in.wav", "-o", "@/keep.wav"},
                   "@/Text.so: the plug-in cannot be loaded: @/Text.so: invalid ELF header"},
-        ErrorCase{"wrong magic",
-                  {kRender, host_test::testPlugin("BadMagic"), "-i", "@/in.wav", "-o", "@/keep.wav"},
-                  host_test::testPlugin("BadMagic") +
-                      ": not a VST 2 plug-in record (magic 0x4e6f7065, expected 'VstP')"},
-        ErrorCase{"wrong magic, info", {"info", host_test::testPlugin("BadMagic")},
+        ErrorCase{
+            "wrong magic",
+            {kRender, host_test::testPlugin("BadMagic"), "-i", "@/in.wav", "-o", "@/keep.wav"},
+            host_test::testPlugin("BadMagic") +
+                ": not a VST 2 plug-in record (magic 0x4e6f7065, expected 'VstP')"},
+        ErrorCase{"wrong magic, info",
+                  {"info", host_test::testPlugin("BadMagic")},
                   host_test::testPlugin("BadMagic") + ": not a VST 2 plug-in record"},
-        ErrorCase{"no entry point", {"info", host_test::testPlugin("NoEntry")},
+        ErrorCase{"no entry point",
+                  {"info", host_test::testPlugin("NoEntry")},
                   host_test::testPlugin("NoEntry") +
                       ": not a VST 2 plug-in: it exports neither VSTPluginMain nor main"},
-        ErrorCase{"unknown plug-in name", {"info", "NoSuchPlugin"},
+        ErrorCase{"unknown plug-in name",
+                  {"info", "NoSuchPlugin"},
                   "NoSuchPlugin: no such plug-in (looked in "},
         ErrorCase{"unknown parameter",
                   {kRender, kProbe, "-i", "@/in.wav", "-o", "@/keep.wav", "--set", "Volume=0.5"},
@@ -153,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"program out of range",
                   {kRender, kProbe, "-i", "@/in.wav", "-o", "@/keep.wav", "--program", "5"},
                   kProbe + ": no program 5 (it has 0, from 0)"},
-        ErrorCase{"output is the input", {kRender, "-i", "@/in.wav", "-o", "@/in.wav"},
+        ErrorCase{"output is the input",
+                  {kRender, "-i", "@/in.wav", "-o", "@/in.wav"},
                   "@/in.wav: the output would overwrite the input; choose another output file"},
         ErrorCase{"output is the input by another name",
                   {kRender, "-i", "@/in.wav", "-o", "@/./in.wav"},
@@ -161,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"plot over the input",
                   {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/in.wav"},
                   "@/in.wav: the plot would overwrite the input or the output"},
-        ErrorCase{"unknown output format", {kRender, "-i", "@/in.wav", "-o", "@/out.mp3"},
+        ErrorCase{"unknown output format",
+                  {kRender, "-i", "@/in.wav", "-o", "@/out.mp3"},
                   "@/out.mp3: unknown output format '.mp3' (use .wav, .aif, .aiff, .flac, .ogg or "
                   ".opus)"},
         ErrorCase{"output over the MIDI file",
@@ -182,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/plot.jpg"},
                   "@/plot.jpg: the plot is a PNG picture: give it a name ending in .png"},
         ErrorCase{"tail over an hour",
-                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--tail", "3601"}, "--tail: "},
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--tail", "3601"},
+                  "--tail: "},
         ErrorCase{"32-bit FLAC",
                   {kRender, "-i", "@/in.wav", "-o", "@/new.flac", "--bits", "32"},
                   "@/new.flac: FLAC holds 16 or 24 bits, not 32"},
@@ -190,16 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {kRender, "-i", "@/in.wav", "-o", "@/new.ogg", "--bits", "16"},
                   "@/new.ogg: --bits does not apply to a compressed format"},
         ErrorCase{"bits that no format has",
-                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--bits", "8"}, "--bits: "},
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--bits", "8"},
+                  "--bits: "},
         ErrorCase{"a rate Opus cannot hold",
                   {kRender, "-i", "@/in.wav", "-o", "@/new.opus"},
                   "@/new.opus: cannot write audio: Error : Opus only supports sample rates"},
         ErrorCase{"output on a full device",
                   {kRender, "-i", "@/in.wav", "-o", "/dev/full"},
                   "/dev/full: cannot write audio: No space left on device"},
-        ErrorCase{"missing output folder", {kRender, "-i", "@/in.wav", "-o", "@/no/out.wav"},
+        ErrorCase{"missing output folder",
+                  {kRender, "-i", "@/in.wav", "-o", "@/no/out.wav"},
                   "@/no/out.wav: the folder @/no does not exist"},
-        ErrorCase{"block size 0", {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--block", "0"},
+        ErrorCase{"block size 0",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--block", "0"},
                   "--block: 0 is not in the range 1 to 1048576 (kestrune render --help lists "
                   "the options)"},
         ErrorCase{"no subcommand", {}, "a subcommand is required"}),
@@ -210,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KestruneError, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
     host_test::TempFolder folder;
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
-                                                     std::filesystem::perms::group_exec |
-                                                     std::filesystem::perms::others_exec);
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_exec);
     writeAudioFile(folder / "in.wav", host_test::tone(1, 441));
     std::filesystem::permissions(folder / "in.wav", std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::add);
@@ -228,15 +246,22 @@ TEST(KestruneError, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
         const char* kind;
     } cases[] = {{"--midi", "secret.mid", "MIDI file"}, {"--cue", "secret.txt", "cue sheet file"}};
     for (const auto& c : cases) {
-        std::vector<std::string> arguments{"render", "-i", (folder / "in.wav").string(), "-o",
-                                           (folder / "out.wav").string(), c.option, (folder / c.file).string()};
+        std::vector<std::string> arguments{"render",
+                                           "-i",
+                                           (folder / "in.wav").string(),
+                                           "-o",
+                                           (folder / "out.wav").string(),
+                                           c.option,
+                                           (folder / c.file).string()};
         if (root) {
-            arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", KESTRUNE_BINARY});
+            arguments.insert(arguments.begin(),
+                             {"--reuid=65534", "--regid=65534", "--clear-groups", KESTRUNE_BINARY});
         }
-        const auto run = root ? host_test::runProgram("/usr/bin/setpriv", arguments) : runKestrune(arguments);
+        const auto run =
+            root ? host_test::runProgram("/usr/bin/setpriv", arguments) : runKestrune(arguments);
         EXPECT_EQ(run.status, 2) << run.err;
-        EXPECT_EQ(run.err, "kestrune: " + (folder / c.file).string() + ": cannot open the " + c.kind +
-                               ": Permission denied\n");
+        EXPECT_EQ(run.err, "kestrune: " + (folder / c.file).string() + ": cannot open the " +
+                               c.kind + ": Permission denied\n");
     }
 }
 

@@ -29,7 +29,8 @@ TEST_P(KestruneInfo, PrintsWhatAHostSeesAsTextAndAsJson) {
     for (const char* heading : {"unique id:", "parameters:", "programs:", "flags:", "can do:"}) {
         EXPECT_NE(text.out.find(heading), std::string::npos) << heading;
     }
-    const auto json = runKestrune({"info", "--json", GetParam().plugin}, host_test::scratchHome(home));
+    const auto json =
+        runKestrune({"info", "--json", GetParam().plugin}, host_test::scratchHome(home));
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_TRUE(host_test::isJson(json.out)) << json.out;
     EXPECT_NE(json.out.find(GetParam().expectedJson), std::string::npos) << json.out;
@@ -55,7 +56,8 @@ TEST(KestruneInfo, DefaultsToTheLooper) {
 }
 
 TEST(KestruneInfo, FindsAPluginByNameThroughVstPath) {
-    const auto run = runKestrune({"info", "EventProbe"}, {{"VST_PATH", "/nonexistent:" TEST_PLUGIN_DIR}});
+    const auto run =
+        runKestrune({"info", "EventProbe"}, {{"VST_PATH", "/nonexistent:" TEST_PLUGIN_DIR}});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("effect:         Event Probe"), std::string::npos) << run.out;
 }

@@ -24,8 +24,8 @@ TEST(KestruneInstall, FindsThePluginInTheInstalledLibVstFolder) {
 
 TEST(KestruneDemo, RendersTheDemoAndItsPlot) {
     host_test::TempFolder folder;
-    const auto run = host_test::runKestrune({"demo", "-o", (folder / "demo.wav").string(), "--plot",
-                                             (folder / "demo.png").string()});
+    const auto run = host_test::runKestrune(
+        {"demo", "-o", (folder / "demo.wav").string(), "--plot", (folder / "demo.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const AudioBuffer demo = readAudioFile(folder / "demo.wav");
     EXPECT_EQ(demo.sampleRate, 44100);

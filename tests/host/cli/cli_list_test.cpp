@@ -19,9 +19,11 @@ protected:
         std::filesystem::copy_file(host_test::testPlugin("EventProbe"),
                                    folder / "vst" / "Other.vst" / "inside.so");
         std::filesystem::create_directories(folder / "vst" / "Empty.vst");
-        std::filesystem::copy_file(host_test::testPlugin("CrashOnQuery"), folder / "vst" / "Crash.so");
+        std::filesystem::copy_file(host_test::testPlugin("CrashOnQuery"),
+                                   folder / "vst" / "Crash.so");
         host_test::writeText(folder / "vst" / "Words.so", std::string(256, '#'));
-        std::filesystem::copy_file(host_test::testPlugin("LifecycleProbe"), folder / "vst" / "Zlast.so");
+        std::filesystem::copy_file(host_test::testPlugin("LifecycleProbe"),
+                                   folder / "vst" / "Zlast.so");
     }
 
     host_test::Environment searchPath() const {
@@ -59,11 +61,13 @@ TEST_F(PluginFolders, ListTellsOfEveryPluginOnTheSearchPath) {
     EXPECT_TRUE(host_test::isJson(json.out)) << json.out;
     const std::string vst = (folder / "vst").string();
     for (const std::string& entry :
-         {"{\"path\": \"" + vst + "/Crash.so\", \"error\": \"crashed (signal 11, Segmentation fault) "
-                                  "while answering a query\"}",
-          "{\"path\": \"" + vst + "/Other.vst/inside.so\", \"name\": \"Event Probe\", \"vendor\": \"\", "
-                                  "\"uniqueId\": {\"chars\": \"Prob\", \"hex\": \"0x50726f62\", "
-                                  "\"value\": 1349676898}, \"inputs\": 2, \"outputs\": 3}",
+         {"{\"path\": \"" + vst +
+              "/Crash.so\", \"error\": \"crashed (signal 11, Segmentation fault) "
+              "while answering a query\"}",
+          "{\"path\": \"" + vst +
+              "/Other.vst/inside.so\", \"name\": \"Event Probe\", \"vendor\": \"\", "
+              "\"uniqueId\": {\"chars\": \"Prob\", \"hex\": \"0x50726f62\", "
+              "\"value\": 1349676898}, \"inputs\": 2, \"outputs\": 3}",
           "{\"path\": \"" + vst + "/Probe.vst/Probe.so\", \"name\": \"Event Probe\"",
           "{\"path\": \"" + vst + "/Words.so\", \"error\": \"the plug-in cannot be loaded: ",
           "{\"path\": \"" + vst + "/Zlast.so\", \"name\": "}) {
@@ -75,7 +79,8 @@ TEST_F(PluginFolders, ListTellsOfEveryPluginOnTheSearchPath) {
                                   "answering a query\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find(vst + "/Probe.vst/Probe.so\n  Event Probe, id 'Prob' 0x50726f62, 2 in, 3 out\n"),
+    EXPECT_NE(text.out.find(
+                  vst + "/Probe.vst/Probe.so\n  Event Probe, id 'Prob' 0x50726f62, 2 in, 3 out\n"),
               std::string::npos)
         << text.out;
 }

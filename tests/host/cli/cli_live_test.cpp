@@ -76,8 +76,8 @@ void reportRun(const BackgroundProgram& live) {
             summary = line;
         }
     }
-    std::cout << "[ live run ] xrun reports: " << countLinesWith(err, "JACK reported")
-              << "; " << summary << std::endl;
+    std::cout << "[ live run ] xrun reports: " << countLinesWith(err, "JACK reported") << "; "
+              << summary << std::endl;
 }
 
 // A number from kestrune's closing line: the one just before `label` (" xruns", " frames
@@ -118,7 +118,9 @@ struct Take {
 
 class LiveKestrune : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(server.reachable()) << "jackd did not come up:\n" << server.log(); }
+    void SetUp() override {
+        ASSERT_TRUE(server.reachable()) << "jackd did not come up:\n" << server.log();
+    }
 
     std::unique_ptr<BackgroundProgram> startLive(const std::vector<std::string>& options) {
         std::vector<std::string> arguments{"live"};
@@ -157,9 +159,7 @@ struct LooperCase {
     const char* ports;  // as the status line lists them
 };
 
-void PrintTo(const LooperCase& looper, std::ostream* out) {
-    *out << looper.what;
-}
+void PrintTo(const LooperCase& looper, std::ostream* out) { *out << looper.what; }
 
 constexpr int64_t kLoopLengthFrame = 2000;
 constexpr int64_t kRecordFrame = 4077;  // within a block, not at its start
@@ -187,8 +187,8 @@ protected:
                 {kRecordFrame, MidiMessage::noteOn(67, 100)},
                 {kRecordFrame + static_cast<int64_t>(kLoopFrames), MidiMessage::noteOn(67, 100)}});
         // Recorder channels: out_1, out_2, then the player's signals as kestrune received them.
-        take.recorder =
-            std::make_unique<Recorder>("kestrune-test-recorder", 2 + channels, frames, *take.player);
+        take.recorder = std::make_unique<Recorder>("kestrune-test-recorder", 2 + channels, frames,
+                                                   *take.player);
         Player& player = *take.player;
         Recorder& recorder = *take.recorder;
         for (size_t ch = 0; ch < channels; ++ch) {
@@ -223,14 +223,16 @@ TEST_P(LiveLooper, TheRecordedPhraseComesBackOneLoopLater) {
     ASSERT_NO_FATAL_FAILURE(take.expectWhole());
     const Recorder& recorder = *take.recorder;
 
-    // The commands reached the recorder at the frames they were played at, as they reached kestrune.
+    // The commands reached the recorder at the frames they were played at, as they reached
+    // kestrune.
     std::vector<int64_t> records;
     for (const ScheduledMessage& received : recorder.messages()) {
         if (received.message == MidiMessage::noteOn(67, 100)) {
             records.push_back(received.frame);
         }
     }
-    ASSERT_EQ(records, (std::vector<int64_t>{kRecordFrame, kRecordFrame + static_cast<int64_t>(kLoopFrames)}));
+    ASSERT_EQ(records, (std::vector<int64_t>{kRecordFrame,
+                                             kRecordFrame + static_cast<int64_t>(kLoopFrames)}));
     const auto start = static_cast<size_t>(kRecordFrame);
     ASSERT_LE(start + 3 * kLoopFrames, recorder.channel(0).size());
 
@@ -238,7 +240,8 @@ TEST_P(LiveLooper, TheRecordedPhraseComesBackOneLoopLater) {
         const std::vector<float>& dry = take.sent[ch];
         const std::vector<float>& out = recorder.channel(stereo ? ch : 0);
         for (size_t i = 0; i < start + kLoopFrames; ++i) {
-            ASSERT_EQ(out[i], 0.0f) << "channel " << ch << ": sound before the loop came round, frame " << i;
+            ASSERT_EQ(out[i], 0.0f)
+                << "channel " << ch << ": sound before the loop came round, frame " << i;
         }
         float level = 0.0f;
         for (size_t k = 0; k < kLoopFrames; ++k) {
@@ -262,7 +265,8 @@ TEST_P(LiveLooper, TheRecordedPhraseComesBackOneLoopLater) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, LiveLooper,
                          testing::Values(LooperCase{"mono", false, "in_1 out_1 out_2 midi_in"},
-                                         LooperCase{"stereo", true, "in_1 in_2 out_1 out_2 midi_in"}));
+                                         LooperCase{"stereo", true,
+                                                    "in_1 in_2 out_1 out_2 midi_in"}));
 
 // --- Following the server ----------------------------------------------------------------------
 
@@ -307,10 +311,14 @@ TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
             probeLines.push_back(line.substr(7));
         }
     }
-    const std::vector<std::string> expected{
-        "sample rate 44100", "block size " + std::to_string(JackTestServer::kPeriod), "mains 1",  // start
-        "mains 0", "sample rate 44100", "block size " + std::to_string(kChangedPeriod), "mains 1",  // the change
-        "mains 0"};                                                    // stop
+    const std::vector<std::string> expected{"sample rate 44100",
+                                            "block size " + std::to_string(JackTestServer::kPeriod),
+                                            "mains 1",  // start
+                                            "mains 0",
+                                            "sample rate 44100",
+                                            "block size " + std::to_string(kChangedPeriod),
+                                            "mains 1",   // the change
+                                            "mains 0"};  // stop
     ASSERT_EQ(probeLines.size(), expected.size() + 1) << live.err();
     EXPECT_EQ(std::vector<std::string>(probeLines.begin(), probeLines.end() - 1), expected);
     EXPECT_NE(probeLines.back().find(
@@ -322,7 +330,8 @@ TEST_F(LiveKestrune, FollowsABufferSizeChangeWithoutLosingABlock) {
 // The xrun count in kestrune's last xrun report, "... (N so far)", or 0 without one; every report
 // line must have that form.
 int64_t xrunsReportedSoFar(const BackgroundProgram& live) {
-    static const std::regex report(R"(kestrune: JACK reported (an xrun|\d+ xruns) \((\d+) so far\))");
+    static const std::regex report(
+        R"(kestrune: JACK reported (an xrun|\d+ xruns) \((\d+) so far\))");
     int64_t soFar = 0;
     for (const std::string& line : linesOf(live.err())) {
         std::smatch match;
@@ -344,7 +353,8 @@ TEST_F(LiveKestrune, ReportsAnXrunAsItHappensAndCountsItAtTheEnd) {
     latecomer.holdUpOneCycle(std::chrono::milliseconds(3 * 1000 * JackTestServer::kPeriod /
                                                        JackTestServer::kSampleRate));
     ASSERT_TRUE(waitUntil([&] { return latecomer.heldUp(); }, kRunTimeout));
-    ASSERT_TRUE(waitUntil([&] { return xrunsReportedSoFar(*live) > 0; }, kStartTimeout)) << live->err();
+    ASSERT_TRUE(waitUntil([&] { return xrunsReportedSoFar(*live) > 0; }, kStartTimeout))
+        << live->err();
     EXPECT_EQ(stop(*live, SIGINT), 0) << live->err();
     EXPECT_GE(closingCount(*live, " xruns"), xrunsReportedSoFar(*live)) << live->err();
     EXPECT_EQ(closingCount(*live, " frames missed"), 0) << live->err();
@@ -357,8 +367,10 @@ TEST_F(LiveKestrune, ConnectLinksThePhysicalPortsAndCopesWithoutMidiDevices) {
     ASSERT_TRUE(live->running());
     const host_test::PortObserver observer;
     const std::vector<std::pair<std::string, std::string>> links{
-        {"system:capture_1", "wired:in_1"}, {"system:capture_2", "wired:in_2"},
-        {"wired:out_1", "system:playback_1"}, {"wired:out_2", "system:playback_2"}};
+        {"system:capture_1", "wired:in_1"},
+        {"system:capture_2", "wired:in_2"},
+        {"wired:out_1", "system:playback_1"},
+        {"wired:out_2", "system:playback_2"}};
     for (const auto& [source, destination] : links) {
         EXPECT_TRUE(observer.connected(source, destination)) << source << " -> " << destination;
     }
@@ -397,9 +409,7 @@ struct LiveErrorCase {
     std::string message;  // part of the one line on stderr
 };
 
-void PrintTo(const LiveErrorCase& error, std::ostream* out) {
-    *out << error.what;
-}
+void PrintTo(const LiveErrorCase& error, std::ostream* out) { *out << error.what; }
 
 class LiveError : public testing::TestWithParam<LiveErrorCase> {};
 
@@ -432,14 +442,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LiveErrorCase{"no server", {"live"}, "no JACK server running"},
         LiveErrorCase{"unknown plug-in", {"live", "NoSuchPlugin"}, "NoSuchPlugin: no such plug-in"},
-        LiveErrorCase{"plug-in without outputs", {"live", kNoOutputs},
+        LiveErrorCase{"plug-in without outputs",
+                      {"live", kNoOutputs},
                       kNoOutputs + ": the plug-in has no audio outputs"},
-        LiveErrorCase{"unknown parameter", {"live", "--set", "Wetness=0.5"},
-                      "no parameter named 'Wetness'"},
+        LiveErrorCase{
+            "unknown parameter", {"live", "--set", "Wetness=0.5"}, "no parameter named 'Wetness'"},
         LiveErrorCase{"program out of range", {"live", "--program", "32"}, "no program 32"},
-        LiveErrorCase{"name with a colon", {"live", "--name", "a:b"},
+        LiveErrorCase{"name with a colon",
+                      {"live", "--name", "a:b"},
                       "--name: a JACK client name cannot contain ':'"},
-        LiveErrorCase{"empty name", {"live", "--name", ""}, "--name: the JACK client name is empty"}));
+        LiveErrorCase{
+            "empty name", {"live", "--name", ""}, "--name: the JACK client name is empty"}));
 
 }  // namespace
 

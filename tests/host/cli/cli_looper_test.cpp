@@ -13,13 +13,15 @@ namespace {
 using host_test::runKestrune;
 
 constexpr int32_t kRate = 44100;
-constexpr int64_t kLoopFrames = kRate;  // "loop-length 1": one second per channel
+constexpr int64_t kLoopFrames = kRate;    // "loop-length 1": one second per channel
 constexpr float kFirstRampStep = 0.005f;  // the write gain on the first frame of recording
 
-AudioBuffer clicks(int channels, int64_t frames, const std::vector<std::tuple<int, int64_t, float>>& at) {
+AudioBuffer clicks(int channels, int64_t frames,
+                   const std::vector<std::tuple<int, int64_t, float>>& at) {
     AudioBuffer audio;
     audio.sampleRate = kRate;
-    audio.channels.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    audio.channels.assign(static_cast<size_t>(channels),
+                          std::vector<float>(static_cast<size_t>(frames)));
     for (const auto& [channel, frame, value] : at) {
         audio.channels[static_cast<size_t>(channel)][static_cast<size_t>(frame)] = value;
     }
@@ -39,11 +41,12 @@ std::vector<std::pair<int64_t, float>> soundsOf(const std::vector<float>& sample
 
 class LooperRender : public testing::Test {
 protected:
-    AudioBuffer render(const AudioBuffer& input, const std::vector<std::string>& commands, int block) {
+    AudioBuffer render(const AudioBuffer& input, const std::vector<std::string>& commands,
+                       int block) {
         writeAudioFile(folder / "in.wav", input);
         const std::string output = (folder / ("out-" + std::to_string(block) + ".wav")).string();
-        std::vector<std::string> arguments{"render", "-i", (folder / "in.wav").string(), "-o",
-                                           output, "--block", std::to_string(block), "-q"};
+        std::vector<std::string> arguments{"render", "-i",      (folder / "in.wav").string(), "-o",
+                                           output,   "--block", std::to_string(block),        "-q"};
         arguments.insert(arguments.end(), commands.begin(), commands.end());
         const auto run = runKestrune(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -55,13 +58,14 @@ protected:
 
 // The frames that sound, and their values, which must repeat exactly on every pass of the loop
 // and be the recorded input at the write gain (which settles just above 1).
-void expectLoopReturns(const std::vector<float>& output, const std::vector<std::pair<int64_t, float>>& recorded,
-                       int passes) {
+void expectLoopReturns(const std::vector<float>& output,
+                       const std::vector<std::pair<int64_t, float>>& recorded, int passes) {
     const auto sounds = soundsOf(output);
     ASSERT_EQ(sounds.size(), recorded.size() * static_cast<size_t>(passes));
     for (int pass = 1; pass <= passes; ++pass) {
         for (size_t i = 0; i < recorded.size(); ++i) {
-            const auto& [frame, value] = sounds[static_cast<size_t>(pass - 1) * recorded.size() + i];
+            const auto& [frame, value] =
+                sounds[static_cast<size_t>(pass - 1) * recorded.size() + i];
             EXPECT_EQ(frame, recorded[i].first + pass * kLoopFrames) << "pass " << pass;
             EXPECT_EQ(value, sounds[i].second) << "pass " << pass;
             EXPECT_NEAR(value / recorded[i].second, 1.0f, 0.01f) << "pass " << pass;
@@ -90,7 +94,8 @@ TEST_F(LooperRender, AStereoLoopComesBackOnItsOwnChannels) {
 TEST_F(LooperRender, AStereoLoopLengthSetAtTimeZeroIsCountedInStereoFrames) {
     const AudioBuffer input = clicks(2, 3 * kRate, {{0, 10000, 0.5f}, {1, 20000, -0.25f}});
     for (const int block : {1, 256, 4096}) {
-        const AudioBuffer output = render(input, {"--cue", "0 loop-length 2; 0 record; 1 record"}, block);
+        const AudioBuffer output =
+            render(input, {"--cue", "0 loop-length 2; 0 record; 1 record"}, block);
         const auto left = soundsOf(output.channels[0]);
         const auto right = soundsOf(output.channels[1]);
         ASSERT_EQ(left.size(), 1u) << "block " << block;
@@ -108,9 +113,9 @@ TEST_F(LooperRender, ARecordCueAtTimeTActsAtFrameTTimesRateWhateverTheBlockSize)
     // Recording stops at 1.4 s, so the fade-out does not pass the click's slot again.
     const std::vector<std::string> cues{"--cue", "0 loop-length 1; 0.5 record; 1.4 record"};
     const AudioBuffer reference = render(input, cues, 1);
-    EXPECT_EQ(soundsOf(reference.channels[0]),
-              (std::vector<std::pair<int64_t, float>>{{cueFrame + kLoopFrames, kFirstRampStep},
-                                                       {cueFrame + 2 * kLoopFrames, kFirstRampStep}}));
+    EXPECT_EQ(soundsOf(reference.channels[0]), (std::vector<std::pair<int64_t, float>>{
+                                                   {cueFrame + kLoopFrames, kFirstRampStep},
+                                                   {cueFrame + 2 * kLoopFrames, kFirstRampStep}}));
     for (const int block : {64, 4096}) {
         EXPECT_EQ(render(input, cues, block).channels, reference.channels) << "block " << block;
     }

@@ -15,7 +15,8 @@ using host_test::runKestrune;
 constexpr int32_t kRate = 44100;
 
 // Runs a shell command line with $1, $2, ... set to `arguments` and $K to the built kestrune.
-host_test::ProgramRun shell(const std::string& script, const std::vector<std::string>& arguments = {}) {
+host_test::ProgramRun shell(const std::string& script,
+                            const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> all{"-c", "K=\"" KESTRUNE_BINARY "\"; " + script, "sh"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return host_test::runProgram("/bin/sh", all);
@@ -64,8 +65,9 @@ TEST_F(CliOutputs, ADeviceIsWrittenInPlaceAndStaysADevice) {
 
 TEST_F(CliOutputs, AFifosReaderGetsTheWholeFileAndTheFifoStays) {
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    const auto run = shell("cat \"$1\" > \"$2\" & \"$K\" render -i \"$3\" -o \"$1\"; status=$?; wait; exit $status",
-                           {path("fifo"), path("got.wav"), path("in.wav")});
+    const auto run = shell(
+        "cat \"$1\" > \"$2\" & \"$K\" render -i \"$3\" -o \"$1\"; status=$?; wait; exit $status",
+        {path("fifo"), path("got.wav"), path("in.wav")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
     EXPECT_EQ(readAudioFile(folder / "got.wav").channels, reference.channels);
@@ -87,7 +89,8 @@ TEST_F(CliOutputs, AReplacedFileKeepsItsPermissionBits) {
     host_test::writeText(folder / "take.wav", "the old take");
     std::filesystem::permissions(folder / "take.wav", std::filesystem::perms(0640));
     render(path("take.wav"));
-    EXPECT_EQ(std::filesystem::status(folder / "take.wav").permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(folder / "take.wav").permissions(),
+              std::filesystem::perms(0640));
     EXPECT_EQ(readAudioFile(folder / "take.wav").channels, reference.channels);
 }
 
@@ -121,9 +124,7 @@ struct FormatCase {
     int format;  // libsndfile's
 };
 
-void PrintTo(const FormatCase& format, std::ostream* out) {
-    *out << format.name;
-}
+void PrintTo(const FormatCase& format, std::ostream* out) { *out << format.name; }
 
 class CliOutputFormat : public testing::TestWithParam<FormatCase> {};
 
@@ -136,7 +137,8 @@ TEST_P(CliOutputFormat, FollowsTheExtensionAndBits) {
     const auto run = runKestrune(arguments);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sndfileFormatOf(folder / GetParam().name), GetParam().format);
-    EXPECT_NEAR(static_cast<double>(readAudioFile(folder / GetParam().name).frames()), 4800.0, 960.0);
+    EXPECT_NEAR(static_cast<double>(readAudioFile(folder / GetParam().name).frames()), 4800.0,
+                960.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,7 +190,8 @@ TEST_F(CliOutputs, SaysHowManySamplesClippedAndWereNotNumbers) {
     };
     for (const Case& output :
          {Case{"bad.flac", notNumbers + "kestrune: " + path("bad.flac") + ": " +
-                               std::to_string(clipped) + " sample(s) clipped at full scale (peak +6.0 dBFS)\n"},
+                               std::to_string(clipped) +
+                               " sample(s) clipped at full scale (peak +6.0 dBFS)\n"},
           Case{"bad.wav", notNumbers}}) {
         const auto run = runKestrune({"render", host_test::testPlugin("BadSamples"), "-i",
                                       path("in.wav"), "-o", path(output.name)});

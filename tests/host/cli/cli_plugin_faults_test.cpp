@@ -41,9 +41,9 @@ TEST_P(PluginFault, IsToldInOneLineAndLeavesNoFileBehind) {
     const std::string command = GetParam().command;
     std::vector<std::string> arguments{command, plugin};
     if (command == "render") {
-        arguments.insert(arguments.end(), {"-i", (folder / "in.wav").string(), "-o",
-                                           (folder / "keep.wav").string(), "--plot",
-                                           (folder / "plot.png").string()});
+        arguments.insert(arguments.end(),
+                         {"-i", (folder / "in.wav").string(), "-o", (folder / "keep.wav").string(),
+                          "--plot", (folder / "plot.png").string()});
     }
     const auto before = host_test::filesIn(folder.path());
     const auto run = runKestrune(arguments);
@@ -76,9 +76,7 @@ struct StopCase {
     int status;
 };
 
-void PrintTo(const StopCase& stop, std::ostream* out) {
-    *out << stop.what;
-}
+void PrintTo(const StopCase& stop, std::ostream* out) { *out << stop.what; }
 
 class StoppedRender : public testing::TestWithParam<StopCase> {};
 
@@ -88,13 +86,15 @@ TEST_P(StoppedRender, RemovesTheTemporaryFileAndEndsWithTheSignalsStatus) {
     host_test::TempFolder folder;
     writeAudioFile(folder / "in.wav", host_test::tone(1, 44100));
     host_test::writeText(folder / "keep.wav", kEarlierTake);
-    host_test::BackgroundProgram render(
-        KESTRUNE_BINARY,
-        {"render", host_test::testPlugin("SlowRender"), "-i", (folder / "in.wav").string(), "-o",
-         (folder / "keep.wav").string(), "--tail", "3600", "--plot", (folder / "plot.png").string()},
-        GetParam().toTheGroup);
+    host_test::BackgroundProgram render(KESTRUNE_BINARY,
+                                        {"render", host_test::testPlugin("SlowRender"), "-i",
+                                         (folder / "in.wav").string(), "-o",
+                                         (folder / "keep.wav").string(), "--tail", "3600", "--plot",
+                                         (folder / "plot.png").string()},
+                                        GetParam().toTheGroup);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (host_test::filesIn(folder.path()).size() < 4 && std::chrono::steady_clock::now() < deadline) {
+    while (host_test::filesIn(folder.path()).size() < 4 &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(host_test::filesIn(folder.path()).size(), 4u) << "no temporary files";

@@ -41,9 +41,11 @@ protected:
     AudioBuffer renderProbe(const std::string& input, const std::vector<std::string>& commands,
                             int block) {
         const std::string output = (folder / ("probe-" + std::to_string(block) + ".wav")).string();
-        std::vector<std::string> arguments{"render", host_test::testPlugin("EventProbe"), "-i",
-                                           (folder / input).string(), "-o", output, "--block",
-                                           std::to_string(block), "-q"};
+        std::vector<std::string> arguments{"render",  host_test::testPlugin("EventProbe"),
+                                           "-i",      (folder / input).string(),
+                                           "-o",      output,
+                                           "--block", std::to_string(block),
+                                           "-q"};
         arguments.insert(arguments.end(), commands.begin(), commands.end());
         const auto run = runKestrune(arguments);
         EXPECT_EQ(run.status, 0) << run.err;
@@ -57,7 +59,8 @@ protected:
 TEST_F(CliRender, ACueAtTimeTActsAtFrameTTimesRateWhateverTheBlockSize) {
     const std::vector<std::pair<int64_t, float>> expected{
         {11025, 10.0f}, {22050, 21.0f}, {33075, 25.0f}, {88200, 30.0f}};
-    const AudioBuffer reference = renderProbe("mono.wav", {"--cue", (folder / "cues.txt").string()}, 1);
+    const AudioBuffer reference =
+        renderProbe("mono.wav", {"--cue", (folder / "cues.txt").string()}, 1);
     EXPECT_EQ(host_test::stepsOf(reference.channels[2]), expected);
     for (const int block : {64, 4096}) {
         const AudioBuffer output =
@@ -67,8 +70,10 @@ TEST_F(CliRender, ACueAtTimeTActsAtFrameTTimesRateWhateverTheBlockSize) {
 }
 
 TEST_F(CliRender, TheMidiFileAndTheCueSheetGiveTheSameOutput) {
-    const AudioBuffer fromCues = renderProbe("mono.wav", {"--cue", (folder / "cues.txt").string()}, 64);
-    const AudioBuffer fromMidi = renderProbe("mono.wav", {"--midi", (folder / "cues.mid").string()}, 64);
+    const AudioBuffer fromCues =
+        renderProbe("mono.wav", {"--cue", (folder / "cues.txt").string()}, 64);
+    const AudioBuffer fromMidi =
+        renderProbe("mono.wav", {"--midi", (folder / "cues.mid").string()}, 64);
     EXPECT_EQ(fromMidi.channels, fromCues.channels);
 }
 
@@ -81,10 +86,12 @@ TEST_F(CliRender, TakesCueLinesOnTheCommandLine) {
 // Seconds, minutes and seconds, and bars and beats after a tempo line land on the same frames.
 TEST_F(CliRender, CueTimesInSecondsMinutesAndBarsActAtTheirFrames) {
     const AudioBuffer output = renderProbe(
-        "mono.wav", {"--cue", "0.5 note 7; 0:01.25 note 8; tempo 120; meter 3; 2.1 note 9; 2.3 note 10"}, 512);
+        "mono.wav",
+        {"--cue", "0.5 note 7; 0:01.25 note 8; tempo 120; meter 3; 2.1 note 9; 2.3 note 10"}, 512);
     // At 120 beats a minute and 3 beats to the bar, bar 2 starts at 1.5 s, its beat 3 at 2.5 s.
     EXPECT_EQ(host_test::stepsOf(output.channels[2]),
-              (std::vector<std::pair<int64_t, float>>{{22050, 7.0f}, {55125, 8.0f}, {66150, 9.0f}, {110250, 10.0f}}));
+              (std::vector<std::pair<int64_t, float>>{
+                  {22050, 7.0f}, {55125, 8.0f}, {66150, 9.0f}, {110250, 10.0f}}));
 }
 
 // An instrument renders without an input file: silence in, at --rate (48000 Hz unless given).
@@ -94,8 +101,10 @@ TEST_F(CliRender, RendersAnInstrumentWithoutAnInputFile) {
         int32_t expectedRate;
     } cases[] = {{{}, 48000}, {{"--rate", "44100"}, 44100}, {{"--rate", "96000"}, 96000}};
     for (const auto& c : cases) {
-        std::vector<std::string> arguments{"render", host_test::testPlugin("InstrumentProbe"), "--length",
-                                           "1.5", "--cue", "0.5 note 7", "-o", (folder / "synth.wav").string()};
+        std::vector<std::string> arguments{"render",   host_test::testPlugin("InstrumentProbe"),
+                                           "--length", "1.5",
+                                           "--cue",    "0.5 note 7",
+                                           "-o",       (folder / "synth.wav").string()};
         arguments.insert(arguments.end(), c.rate.begin(), c.rate.end());
         const auto run = runKestrune(arguments);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -103,7 +112,8 @@ TEST_F(CliRender, RendersAnInstrumentWithoutAnInputFile) {
         const AudioBuffer output = readAudioFile(folder / "synth.wav");
         EXPECT_EQ(output.sampleRate, c.expectedRate);
         EXPECT_EQ(output.frames(), 3 * c.expectedRate / 2);
-        EXPECT_EQ(host_test::peak(output.channels[0], 0, static_cast<size_t>(output.frames())), 0.0f);
+        EXPECT_EQ(host_test::peak(output.channels[0], 0, static_cast<size_t>(output.frames())),
+                  0.0f);
         EXPECT_EQ(host_test::stepsOf(output.channels[2]),
                   (std::vector<std::pair<int64_t, float>>{{c.expectedRate / 2, 7.0f}}));
     }
@@ -133,18 +143,18 @@ TEST_F(CliRender, WritesTheFormatOfTheExtensionWithTheInputRateAndThePluginsOutp
 }
 
 TEST_F(CliRender, DrawsAPlot) {
-    const auto run = runKestrune({"render", host_test::testPlugin("EventProbe"), "-i",
-                                  (folder / "mono.wav").string(), "-o", (folder / "out.wav").string(),
-                                  "--cue", (folder / "cues.txt").string(), "--plot",
-                                  (folder / "out.png").string()});
+    const auto run =
+        runKestrune({"render", host_test::testPlugin("EventProbe"), "-i",
+                     (folder / "mono.wav").string(), "-o", (folder / "out.wav").string(), "--cue",
+                     (folder / "cues.txt").string(), "--plot", (folder / "out.png").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(host_test::readText(folder / "out.png").substr(1, 3), "PNG");
 }
 
 TEST_F(CliRender, WarnsAboutCommandsAfterTheEnd) {
-    const auto run = runKestrune({"render", host_test::testPlugin("EventProbe"), "-i",
-                                  (folder / "mono.wav").string(), "-o", (folder / "out.wav").string(),
-                                  "--cue", "1 note 1; 9 note 2; 10 note 3"});
+    const auto run = runKestrune(
+        {"render", host_test::testPlugin("EventProbe"), "-i", (folder / "mono.wav").string(), "-o",
+         (folder / "out.wav").string(), "--cue", "1 note 1; 9 note 2; 10 note 3"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "kestrune: 2 command(s) come after the end of the render and were not sent"
                        " (--tail renders longer)\n");
@@ -155,7 +165,8 @@ TEST_F(CliRender, TheLooperGivesTheSameOutputForEveryBlockSize) {
         std::vector<AudioBuffer> outputs;
         std::vector<std::string> files;
         for (const int block : {1, 64, 4096}) {
-            const std::string output = (folder / ("looper-" + std::to_string(block) + ".wav")).string();
+            const std::string output =
+                (folder / ("looper-" + std::to_string(block) + ".wav")).string();
             const auto run = runKestrune({"render", "-i", (folder / input).string(), "-o", output,
                                           "--block", std::to_string(block), "--tail", "1", "--cue",
                                           "0 loop-length 1; 0 record; 1 record; 1.5 reverse"});
@@ -175,8 +186,8 @@ TEST_F(CliRender, TheLooperGivesTheSameOutputForEveryBlockSize) {
 TEST_F(CliRender, RendersThroughADebianEffect) {
     host_test::TempFolder home;
     // Options before the plug-in's name: a word without '=' ends a --set's settings.
-    const auto run = runKestrune({"render", "--set", "fb1=0.9", "--set", "damp=0.2", "MaFreeverb-vst",
-                                  "-i", (folder / "stereo.wav").string(), "-o",
+    const auto run = runKestrune({"render", "--set", "fb1=0.9", "--set", "damp=0.2",
+                                  "MaFreeverb-vst", "-i", (folder / "stereo.wav").string(), "-o",
                                   (folder / "verb.wav").string(), "--tail", "1", "--program", "0"},
                                  host_test::scratchHome(home));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -192,10 +203,10 @@ TEST_F(CliRender, ADebianInstrumentSoundsAfterANoteOnInAMidiFile) {
     writeAudioFile(folder / "silence.wav", AudioBuffer{kRate, {std::vector<float>(2 * kRate)}});
     host_test::writeMidiFile(folder / "note.mid", 1, kPpqn, {{0, 500000}},
                              {{0, 480, {0x90, 60, 100}}, {0, 1440, {0x80, 60, 0}}});
-    const auto run = runKestrune({"render", "ZynAddSubFX", "-i", (folder / "silence.wav").string(),
-                                  "-o", (folder / "synth.wav").string(), "--midi",
-                                  (folder / "note.mid").string()},
-                                 host_test::scratchHome(home));
+    const auto run =
+        runKestrune({"render", "ZynAddSubFX", "-i", (folder / "silence.wav").string(), "-o",
+                     (folder / "synth.wav").string(), "--midi", (folder / "note.mid").string()},
+                    host_test::scratchHome(home));
     ASSERT_EQ(run.status, 0) << run.err;
     const AudioBuffer output = readAudioFile(folder / "synth.wav");
     ASSERT_EQ(output.channels.size(), 2u);
@@ -208,9 +219,10 @@ TEST_F(CliRender, ADebianInstrumentRendersFromAMidiFileAlone) {
     host_test::TempFolder home;
     host_test::writeMidiFile(folder / "song.mid", 1, kPpqn, {{0, 500000}},
                              {{0, 480, {0x90, 60, 100}}, {0, 1440, {0x80, 60, 0}}});
-    const auto run = runKestrune({"render", "ZynAddSubFX", "--length", "2", "--midi",
-                                  (folder / "song.mid").string(), "-o", (folder / "song.wav").string()},
-                                 host_test::scratchHome(home));
+    const auto run =
+        runKestrune({"render", "ZynAddSubFX", "--length", "2", "--midi",
+                     (folder / "song.mid").string(), "-o", (folder / "song.wav").string()},
+                    host_test::scratchHome(home));
     ASSERT_EQ(run.status, 0) << run.err;
     const AudioBuffer output = readAudioFile(folder / "song.wav");
     EXPECT_EQ(output.sampleRate, 48000);

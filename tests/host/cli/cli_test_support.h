@@ -25,9 +25,9 @@ inline std::set<std::string> filesIn(const std::filesystem::path& folder) {
 inline bool isJson(const std::string& text) {
     TempFolder folder;
     writeText(folder / "info.json", text);
-    const ProgramRun check = runProgram(
-        "/usr/bin/python3", {"-c", "import json, sys; json.load(open(sys.argv[1]))",
-                             (folder / "info.json").string()});
+    const ProgramRun check =
+        runProgram("/usr/bin/python3", {"-c", "import json, sys; json.load(open(sys.argv[1]))",
+                                        (folder / "info.json").string()});
     return check.status == 0;
 }
 
@@ -50,9 +50,7 @@ inline std::string inFolder(std::string text, const std::filesystem::path& folde
 }
 
 // Third-party plug-ins may write into $HOME or open ports; they get a scratch home.
-inline Environment scratchHome(const TempFolder& home) {
-    return {{"HOME", home.path().string()}};
-}
+inline Environment scratchHome(const TempFolder& home) { return {{"HOME", home.path().string()}}; }
 
 }  // namespace host_test
 

@@ -24,9 +24,7 @@ struct WarningCase {
     std::string warning;                 // the whole of stderr, "@" again the folder
 };
 
-void PrintTo(const WarningCase& warning, std::ostream* out) {
-    *out << warning.what;
-}
+void PrintTo(const WarningCase& warning, std::ostream* out) { *out << warning.what; }
 
 // A 16-bit WAV file of 2 seconds: its header is 44 bytes, then 4 bytes a frame.
 void writePcm16(const std::filesystem::path& path, int channels, int frames) {
@@ -82,31 +80,51 @@ const std::string kLoopLength2 = "0 loop-length 2";
 INSTANTIATE_TEST_SUITE_P(
     Renders, KestruneWarning,
     testing::Values(
-        WarningCase{"four channels into two inputs", {kProbe, "-i", "@/quad.wav"},
-                    "@/quad.wav has 4 channels and EventProbe.so hears 2: channels 3 and 4 are left out"},
-        WarningCase{"four channels into the looper", {"-i", "@/quad.wav"},
-                    "@/quad.wav has 4 channels and KestruneVSTi.so hears 2: channels 3 and 4 are left out"},
-        WarningCase{"stereo into one input", {"MaFreeverb-vst", "-i", "@/stereo.wav"},
-                    "@/stereo.wav has 2 channels and MaFreeverb-vst.so hears 1: channel 2 is left out"},
-        WarningCase{"an input into an instrument without inputs", {kInstrument, "-i", "@/mono.wav"},
-                    "InstrumentProbe.so has no audio inputs: @/mono.wav is not heard (--length renders "
-                    "an instrument without an input file)"},
-        WarningCase{"a WAV file cut short", {kProbe, "-i", "@/cut.wav"},
-                    "@/cut.wav: ends after 0.01 s, before the 2 s its header announces: the file may be "
-                    "cut short"},
-        WarningCase{"a WAV file of its header only", {kProbe, "-i", "@/header.wav"},
+        WarningCase{
+            "four channels into two inputs",
+            {kProbe, "-i", "@/quad.wav"},
+            "@/quad.wav has 4 channels and EventProbe.so hears 2: channels 3 and 4 are left out"},
+        WarningCase{
+            "four channels into the looper",
+            {"-i", "@/quad.wav"},
+            "@/quad.wav has 4 channels and KestruneVSTi.so hears 2: channels 3 and 4 are left out"},
+        WarningCase{
+            "stereo into one input",
+            {"MaFreeverb-vst", "-i", "@/stereo.wav"},
+            "@/stereo.wav has 2 channels and MaFreeverb-vst.so hears 1: channel 2 is left out"},
+        WarningCase{
+            "an input into an instrument without inputs",
+            {kInstrument, "-i", "@/mono.wav"},
+            "InstrumentProbe.so has no audio inputs: @/mono.wav is not heard (--length renders "
+            "an instrument without an input file)"},
+        WarningCase{
+            "a WAV file cut short",
+            {kProbe, "-i", "@/cut.wav"},
+            "@/cut.wav: ends after 0.01 s, before the 2 s its header announces: the file may be "
+            "cut short"},
+        WarningCase{"a WAV file of its header only",
+                    {kProbe, "-i", "@/header.wav"},
                     "@/header.wav: holds no audio (its header announces 2 s)"},
-        WarningCase{"a WAV file without frames", {kProbe, "-i", "@/empty.wav"}, "@/empty.wav: holds no audio"},
-        WarningCase{"the looper's loop length at 48 kHz", {"-i", "@/stereo48k.wav", "--cue", kLoopLength2},
-                    "at 48000 Hz, loop-length 2 lasts 1.8375 s: the loop counts 44100 frames to a second "
-                    "at every sample rate"},
-        WarningCase{"nothing: the looper at 44.1 kHz", {"-i", "@/stereo.wav", "--cue", kLoopLength2}, ""},
+        WarningCase{"a WAV file without frames",
+                    {kProbe, "-i", "@/empty.wav"},
+                    "@/empty.wav: holds no audio"},
+        WarningCase{
+            "the looper's loop length at 48 kHz",
+            {"-i", "@/stereo48k.wav", "--cue", kLoopLength2},
+            "at 48000 Hz, loop-length 2 lasts 1.8375 s: the loop counts 44100 frames to a second "
+            "at every sample rate"},
+        WarningCase{
+            "nothing: the looper at 44.1 kHz", {"-i", "@/stereo.wav", "--cue", kLoopLength2}, ""},
         WarningCase{"nothing: another plug-in at 48 kHz",
-                    {kProbe, "-i", "@/stereo48k.wav", "--cue", kLoopLength2}, ""},
+                    {kProbe, "-i", "@/stereo48k.wav", "--cue", kLoopLength2},
+                    ""},
         WarningCase{"nothing: a mono input into two inputs", {kProbe, "-i", "@/mono.wav"}, ""},
-        WarningCase{"nothing: stereo into the looper, which takes a second input", {"-i", "@/stereo.wav"}, ""},
+        WarningCase{"nothing: stereo into the looper, which takes a second input",
+                    {"-i", "@/stereo.wav"},
+                    ""},
         WarningCase{"nothing: an instrument without an input file",
-                    {kInstrument, "--length", "0.1", "--cue", "0 note 60"}, ""}),
+                    {kInstrument, "--length", "0.1", "--cue", "0 note 60"},
+                    ""}),
     [](const auto& info) { return host_test::testName(info.param.what); });
 
 }  // namespace

@@ -20,9 +20,7 @@ struct Outcome {
     std::string message;
 };
 
-void PrintTo(const Outcome& outcome, std::ostream* out) {
-    *out << outcome.what;
-}
+void PrintTo(const Outcome& outcome, std::ostream* out) { *out << outcome.what; }
 
 class ExitStatus : public testing::TestWithParam<Outcome> {};
 

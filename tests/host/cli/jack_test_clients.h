@@ -82,8 +82,8 @@ public:
            std::vector<ScheduledMessage> messages)
         : TestJackClient(name), signals(std::move(channels)), commands(std::move(messages)) {
         for (size_t ch = 0; ch < signals.size(); ++ch) {
-            audioPorts.push_back(addPort("signal_" + std::to_string(ch + 1), JACK_DEFAULT_AUDIO_TYPE,
-                                         JackPortIsOutput));
+            audioPorts.push_back(addPort("signal_" + std::to_string(ch + 1),
+                                         JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput));
         }
         midiPort = addPort("commands", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
         activate();
@@ -110,8 +110,11 @@ private:
         if (!playing) {
             return;
         }
-        for (; next < commands.size() && commands[next].frame < static_cast<int64_t>(position + frames); ++next) {
-            const auto at = static_cast<jack_nframes_t>(commands[next].frame - static_cast<int64_t>(position));
+        for (; next < commands.size() &&
+               commands[next].frame < static_cast<int64_t>(position + frames);
+             ++next) {
+            const auto at =
+                static_cast<jack_nframes_t>(commands[next].frame - static_cast<int64_t>(position));
             jack_midi_event_write(midi, at, commands[next].message.bytes.data(), 3);
         }
         position += frames;
@@ -138,8 +141,8 @@ public:
     Recorder(const std::string& name, size_t channels, size_t frames, const Player& source)
         : TestJackClient(name), player(source), recorded(channels, std::vector<float>(frames)) {
         for (size_t ch = 0; ch < channels; ++ch) {
-            audioPorts.push_back(addPort("rec_" + std::to_string(ch + 1), JACK_DEFAULT_AUDIO_TYPE,
-                                         JackPortIsInput));
+            audioPorts.push_back(
+                addPort("rec_" + std::to_string(ch + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput));
         }
         midiPort = addPort("commands", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
         received.reserve(kMaxMessages);
@@ -162,7 +165,8 @@ private:
         }
         const size_t count = std::min<size_t>(frames, recorded.front().size() - at);
         for (size_t ch = 0; ch < audioPorts.size(); ++ch) {
-            const auto* in = static_cast<const float*>(jack_port_get_buffer(audioPorts[ch], frames));
+            const auto* in =
+                static_cast<const float*>(jack_port_get_buffer(audioPorts[ch], frames));
             std::copy_n(in, count, recorded[ch].begin() + static_cast<std::ptrdiff_t>(at));
         }
         void* midi = jack_port_get_buffer(midiPort, frames);

@@ -44,11 +44,10 @@ public:
         jack_set_info_function(ignoreJackMessage);
         setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
         jackd = std::make_unique<BackgroundProgram>(
-            "jackd", std::vector<std::string>{"--sync", "--timeout",
-                                              std::to_string(kClientTimeoutMilliseconds), "-n",
-                                              serverName, "-d", "dummy", "-r",
-                                              std::to_string(kSampleRate), "-p",
-                                              std::to_string(kPeriod)});
+            "jackd",
+            std::vector<std::string>{
+                "--sync", "--timeout", std::to_string(kClientTimeoutMilliseconds), "-n", serverName,
+                "-d", "dummy", "-r", std::to_string(kSampleRate), "-p", std::to_string(kPeriod)});
         ready = waitUntilReachable(std::chrono::seconds(15));
     }
 
@@ -84,7 +83,8 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline && jackd->running()) {
             jack_status_t status{};
-            if (jack_client_t* client = jack_client_open("kestrune-test-wait", JackNoStartServer, &status)) {
+            if (jack_client_t* client =
+                    jack_client_open("kestrune-test-wait", JackNoStartServer, &status)) {
                 jack_client_close(client);
                 return true;
             }

@@ -21,7 +21,8 @@ struct Block {
     std::vector<float*> outputPointers;
 
     Block(size_t inputCount, size_t outputCount, uint32_t frames)
-        : inputs(inputCount, std::vector<float>(frames)), outputs(outputCount, std::vector<float>(frames)) {
+        : inputs(inputCount, std::vector<float>(frames)),
+          outputs(outputCount, std::vector<float>(frames)) {
         for (size_t ch = 0; ch < inputCount; ++ch) {
             for (uint32_t i = 0; i < frames; ++i) {
                 inputs[ch][i] = static_cast<float>(ch + 1) * 0.001f * static_cast<float>(i + 1);
@@ -51,9 +52,7 @@ struct TimingCase {
     std::vector<uint32_t> frames;  // note 60, 61, ... at these frames of one block
 };
 
-void PrintTo(const TimingCase& timing, std::ostream* out) {
-    *out << timing.what;
-}
+void PrintTo(const TimingCase& timing, std::ostream* out) { *out << timing.what; }
 
 class EventTiming : public LiveProcessorTest, public testing::WithParamInterface<TimingCase> {};
 

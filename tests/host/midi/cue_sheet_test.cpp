@@ -15,9 +15,7 @@ struct GoodLine {
     MidiMessage message;
 };
 
-void PrintTo(const GoodLine& line, std::ostream* out) {
-    *out << line.line;
-}
+void PrintTo(const GoodLine& line, std::ostream* out) { *out << line.line; }
 
 class CueSheetLine : public testing::TestWithParam<GoodLine> {};
 
@@ -48,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"2 note-off 60", 2.0, {{0x80, 60, 0}}},
                     GoodLine{"4 cc 7 90", 4.0, {{0xB0, 7, 90}}},
                     GoodLine{"  \t9   record   # with a comment\r", 9.0, {{0x90, 67, 100}}},
-                    GoodLine{"\xEF\xBB\xBF" "1 record", 1.0, {{0x90, 67, 100}}},  // a byte-order mark
+                    GoodLine{"\xEF\xBB\xBF"
+                             "1 record",
+                             1.0,
+                             {{0x90, 67, 100}}},  // a byte-order mark
                     GoodLine{"1 loop-length 8", 1.0, {{0xB0, 127, 8}}},
                     GoodLine{"1:02.5 record", 62.5, {{0x90, 67, 100}}},
                     GoodLine{"0:00 record", 0.0, {{0x90, 67, 100}}},
@@ -73,9 +74,7 @@ struct BadLine {
     const char* problem;
 };
 
-void PrintTo(const BadLine& line, std::ostream* out) {
-    *out << line.line;
-}
+void PrintTo(const BadLine& line, std::ostream* out) { *out << line.line; }
 
 class CueSheetError : public testing::TestWithParam<BadLine> {};
 
@@ -94,44 +93,38 @@ TEST_P(CueSheetError, NamesTheSourceTheLineAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, CueSheetError,
-    testing::Values(BadLine{"2 recrod", "unknown command 'recrod'"},
-                    BadLine{"x record", "'x' is not a time"},
-                    BadLine{"-1 record", "'-1' is not a time"},
-                    BadLine{"nan record", "'nan' is not a time"},
-                    BadLine{"2s record", "'2s' is not a time"},
-                    BadLine{"2", "needs a command"},
-                    BadLine{"2 record now", "takes no value"},
-                    BadLine{"2 sustain", "needs a pedal value"},
-                    BadLine{"2 sustain 128", "'128' is not a pedal value"},
-                    BadLine{"2 loop-length -1", "'-1' is not a length"},
-                    BadLine{"2 loop-length 20", "'20' is not a length in seconds (1 to 8)"},
-                    BadLine{"2 loop-length 0", "'0' is not a length in seconds (1 to 8)"},
-                    BadLine{"1:60 record", "'1:60' is not minutes and seconds"},
-                    BadLine{"1: record", "'1:' is not minutes and seconds"},
-                    BadLine{"-1:00 record", "'-1:00' is not minutes and seconds"},
-                    BadLine{"1e3 record", "'1e3' is not a time in seconds"},
-                    BadLine{"2 note 60 ch=17", "'ch=17' is not a MIDI channel (ch=1 to ch=16)"},
-                    BadLine{"2 note 60 ch=0", "'ch=0' is not a MIDI channel"},
-                    BadLine{"2 note 60 ch=x", "'ch=x' is not a MIDI channel"},
-                    BadLine{"2 record ch=2", "'record' takes no value, got 'ch=2'"},
-                    BadLine{"2 cc 7 ch=2", "'cc' needs a controller value (0 to 127)"},
-                    BadLine{"3.2 record ch=2", "'record' takes no value"},
-                    BadLine{"2 \x1b[2Jrecord", "unknown command '\\x1B[2Jrecord'"},
-                    BadLine{"\x01\x02 record", "'\\x01\\x02' is not a time"},
-                    BadLine{"2 note", "needs a note number"},
-                    BadLine{"2 note 60 100 1", "takes 2 value(s)"},
-                    BadLine{"2 note 200", "'200' is not a note number"},
-                    BadLine{"2 cc 7", "needs a controller value"},
-                    BadLine{"2 cc 7 1.5", "'1.5' is not a controller value"}));
+    testing::Values(
+        BadLine{"2 recrod", "unknown command 'recrod'"}, BadLine{"x record", "'x' is not a time"},
+        BadLine{"-1 record", "'-1' is not a time"}, BadLine{"nan record", "'nan' is not a time"},
+        BadLine{"2s record", "'2s' is not a time"}, BadLine{"2", "needs a command"},
+        BadLine{"2 record now", "takes no value"}, BadLine{"2 sustain", "needs a pedal value"},
+        BadLine{"2 sustain 128", "'128' is not a pedal value"},
+        BadLine{"2 loop-length -1", "'-1' is not a length"},
+        BadLine{"2 loop-length 20", "'20' is not a length in seconds (1 to 8)"},
+        BadLine{"2 loop-length 0", "'0' is not a length in seconds (1 to 8)"},
+        BadLine{"1:60 record", "'1:60' is not minutes and seconds"},
+        BadLine{"1: record", "'1:' is not minutes and seconds"},
+        BadLine{"-1:00 record", "'-1:00' is not minutes and seconds"},
+        BadLine{"1e3 record", "'1e3' is not a time in seconds"},
+        BadLine{"2 note 60 ch=17", "'ch=17' is not a MIDI channel (ch=1 to ch=16)"},
+        BadLine{"2 note 60 ch=0", "'ch=0' is not a MIDI channel"},
+        BadLine{"2 note 60 ch=x", "'ch=x' is not a MIDI channel"},
+        BadLine{"2 record ch=2", "'record' takes no value, got 'ch=2'"},
+        BadLine{"2 cc 7 ch=2", "'cc' needs a controller value (0 to 127)"},
+        BadLine{"3.2 record ch=2", "'record' takes no value"},
+        BadLine{"2 \x1b[2Jrecord", "unknown command '\\x1B[2Jrecord'"},
+        BadLine{"\x01\x02 record", "'\\x01\\x02' is not a time"},
+        BadLine{"2 note", "needs a note number"}, BadLine{"2 note 60 100 1", "takes 2 value(s)"},
+        BadLine{"2 note 200", "'200' is not a note number"},
+        BadLine{"2 cc 7", "needs a controller value"},
+        BadLine{"2 cc 7 1.5", "'1.5' is not a controller value"}));
 
 struct BadSheet {
     const char* text;
     const char* message;  // after "cues.txt: "
 };
 
-void PrintTo(const BadSheet& sheet, std::ostream* out) {
-    *out << sheet.text;
-}
+void PrintTo(const BadSheet& sheet, std::ostream* out) { *out << sheet.text; }
 
 class CueSheetTimingError : public testing::TestWithParam<BadSheet> {};
 
@@ -147,17 +140,23 @@ TEST_P(CueSheetTimingError, NamesTheLineAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Tempo, CueSheetTimingError,
     testing::Values(
-        BadSheet{"tempo 120\n2 record",
-                 "line 2: '2' is not a time: after a tempo line, write BAR.BEAT (3.2) or minutes and "
-                 "seconds (0:02.5)"},
-        BadSheet{"tempo 120\n2.5 record", "line 2: '2.5' is not a bar and beat (bars from 1, beats 1 to 4)"},
+        BadSheet{
+            "tempo 120\n2 record",
+            "line 2: '2' is not a time: after a tempo line, write BAR.BEAT (3.2) or minutes and "
+            "seconds (0:02.5)"},
+        BadSheet{"tempo 120\n2.5 record",
+                 "line 2: '2.5' is not a bar and beat (bars from 1, beats 1 to 4)"},
         BadSheet{"tempo 120\nmeter 3\n2.4 record",
                  "line 3: '2.4' is not a bar and beat (bars from 1, beats 1 to 3)"},
-        BadSheet{"tempo 120\n0.1 record", "line 2: '0.1' is not a bar and beat (bars from 1, beats 1 to 4)"},
-        BadSheet{"tempo 120\n1.2.5 record", "line 2: '1.2.5' is not a time: after a tempo line, write "
-                                             "BAR.BEAT (3.2) or minutes and seconds (0:02.5)"},
-        BadSheet{"tempo 120\ntempo 90", "line 2: a second tempo line (the tempo was set on line 1)"},
-        BadSheet{"tempo 120\n1.1 record\nmeter 3", "line 3: the meter must come before the first bar.beat time"},
+        BadSheet{"tempo 120\n0.1 record",
+                 "line 2: '0.1' is not a bar and beat (bars from 1, beats 1 to 4)"},
+        BadSheet{"tempo 120\n1.2.5 record",
+                 "line 2: '1.2.5' is not a time: after a tempo line, write "
+                 "BAR.BEAT (3.2) or minutes and seconds (0:02.5)"},
+        BadSheet{"tempo 120\ntempo 90",
+                 "line 2: a second tempo line (the tempo was set on line 1)"},
+        BadSheet{"tempo 120\n1.1 record\nmeter 3",
+                 "line 3: the meter must come before the first bar.beat time"},
         BadSheet{"tempo 0", "line 1: '0' is not a tempo in beats a minute (1 to 999)"},
         BadSheet{"tempo fast", "line 1: 'fast' is not a tempo in beats a minute (1 to 999)"},
         BadSheet{"tempo", "line 1: 'tempo' needs a value"},
@@ -194,21 +193,25 @@ TEST(CueSheet, TakesInlineTextWithSemicolonsBetweenLines) {
 // with a digit or holds a blank or ';'; else a missing file.
 TEST(CueSheet, TellsTextFromFileNamesInItsMessages) {
     host_test::TempFolder folder;
-    host_test::writeText(folder / "binary.cue", std::string("RIFF\x24\x10\0\0WAVEfmt \x10\0\0\0", 20));
+    host_test::writeText(folder / "binary.cue",
+                         std::string("RIFF\x24\x10\0\0WAVEfmt \x10\0\0\0", 20));
     const struct {
         std::string given;
         std::string message;
     } cases[] = {
         {"1 record; 2 bogus", "cue text: line 2: unknown command 'bogus'"},
-        {"", "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 record\""},
-        {" ; ", "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 record\""},
+        {"", "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 "
+             "record\""},
+        {" ; ", "--cue: no cue sheet given: name a file, or give cue lines such as \"0 record; 2 "
+                "record\""},
         {"0", "cue text: line 1: a time needs a command after it, such as '0 record'"},
         {"/nonexistent/cues.txt",
          "/nonexistent/cues.txt: no such cue sheet file (cue lines on the command line are TIME "
          "COMMAND, such as \"0 record; 2 record\")"},
         {"cues\x1b[2J\x07.txt", "cues\\x1B[2J\\x07.txt: no such cue sheet file"},
         {folder.path().string(), folder.path().string() + ": not a cue sheet file (a folder)"},
-        {(folder / "binary.cue").string(), (folder / "binary.cue").string() + ": line 1: a NUL byte: not a cue sheet"},
+        {(folder / "binary.cue").string(),
+         (folder / "binary.cue").string() + ": line 1: a NUL byte: not a cue sheet"},
         {"/proc/self/mem", "/proc/self/mem: cannot read the cue sheet file: Input/output error"},
     };
     for (const auto& c : cases) {

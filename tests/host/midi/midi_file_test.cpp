@@ -56,14 +56,12 @@ std::string chunk(const std::string& type, const std::string& data) {
            static_cast<char>(size >> 8) + static_cast<char>(size);
 }
 
-std::string track(const std::string& events) {
-    return chunk("MTrk", events) + events;
-}
+std::string track(const std::string& events) { return chunk("MTrk", events) + events; }
 
 // A header of `type`, `tracks` and `division` (two bytes each, big-endian), then `rest`.
 std::string smf(int type, int tracks, int division, const std::string& rest) {
-    const std::string data{static_cast<char>(type >> 8), static_cast<char>(type),
-                           static_cast<char>(tracks >> 8), static_cast<char>(tracks),
+    const std::string data{static_cast<char>(type >> 8),     static_cast<char>(type),
+                           static_cast<char>(tracks >> 8),   static_cast<char>(tracks),
                            static_cast<char>(division >> 8), static_cast<char>(division)};
     return chunk("MThd", data) + data + rest;
 }
@@ -83,9 +81,7 @@ struct GoodBytes {
     std::vector<TimedMessage> messages;
 };
 
-void PrintTo(const GoodBytes& file, std::ostream* out) {
-    *out << file.what;
-}
+void PrintTo(const GoodBytes& file, std::ostream* out) { *out << file.what; }
 
 class MidiBytes : public testing::TestWithParam<GoodBytes> {};
 
@@ -105,11 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodBytes{"running status, and a track's bytes after its end left out",
                   oneTrackFile(15, kEvents + "\x90\x30"),
                   {{0.0, {{0x90, 36, 100}}}, {2.5, {{0x90, 55, 100}}}}},
-        GoodBytes{"stray bytes after the last chunk left out", oneTrackFile(13, kEvents) + "\x01\x02",
+        GoodBytes{"stray bytes after the last chunk left out",
+                  oneTrackFile(13, kEvents) + "\x01\x02",
                   {{0.0, {{0x90, 36, 100}}}, {2.5, {{0x90, 55, 100}}}}},
-        GoodBytes{"system exclusive and meta events skipped, running status kept across them",
-                  smf(0, 1, 96, track("\0\x90\x24\x64\0\xf0\x02\x7e\xf7\0\xff\x01\x02hi\x60\x25\x40"s + kEnd)),
-                  {{0.0, {{0x90, 36, 100}}}, {0.5, {{0x90, 37, 64}}}}},
+        GoodBytes{
+            "system exclusive and meta events skipped, running status kept across them",
+            smf(0, 1, 96,
+                track("\0\x90\x24\x64\0\xf0\x02\x7e\xf7\0\xff\x01\x02hi\x60\x25\x40"s + kEnd)),
+            {{0.0, {{0x90, 36, 100}}}, {0.5, {{0x90, 37, 64}}}}},
         GoodBytes{"unknown chunks skipped",
                   smf(0, 1, 96, chunk("XYZW", "abc") + "abc" + track("\x60\xb0\x07\x10"s + kEnd)),
                   {{0.5, {{0xB0, 7, 16}}}}},
@@ -118,10 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                       track("\x81\x40\x91\x01\x02"s + kEnd) +
                           track("\x60\xff\x51\x03\x0f\x42\x40\x60\x92\x03\x04"s + kEnd)),
                   {{1.5, {{0x91, 1, 2}}}, {1.5, {{0x92, 3, 4}}}}},
-        GoodBytes{"the later of two tempo events at one tick holds",
-                  smf(0, 1, 96,
-                      track("\0\xff\x51\x03\x07\xa1\x20\0\xff\x51\x03\x1e\x84\x80\x60\xd0\x05"s + kEnd)),
-                  {{2.0, {{0xD0, 5, 0}}}}},
+        GoodBytes{
+            "the later of two tempo events at one tick holds",
+            smf(0, 1, 96,
+                track("\0\xff\x51\x03\x07\xa1\x20\0\xff\x51\x03\x1e\x84\x80\x60\xd0\x05"s + kEnd)),
+            {{2.0, {{0xD0, 5, 0}}}}},
         GoodBytes{"SMPTE: 25 frames a second, 40 ticks a frame",
                   smf(0, 1, 0xE728, track("\x87\x68\x90\x3c\x40"s + kEnd)),
                   {{1.0, {{0x90, 60, 64}}}}},
@@ -139,9 +139,7 @@ struct BadBytes {
     std::string message;  // after "song.mid: "
 };
 
-void PrintTo(const BadBytes& file, std::ostream* out) {
-    *out << file.what;
-}
+void PrintTo(const BadBytes& file, std::ostream* out) { *out << file.what; }
 
 class MidiBytesError : public testing::TestWithParam<BadBytes> {};
 
@@ -164,12 +162,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadBytes{"a WAV file", "RIFF\x24\x10\0\0WAVEfmt ",
                  "not a MIDI file (it does not start with a MIDI file header)"},
         BadBytes{"empty", "", "not a MIDI file (it does not start with a MIDI file header)"},
-        BadBytes{"the header's type only", "MThd", kUnreadable + "no whole header chunk at the start)"},
+        BadBytes{"the header's type only", "MThd",
+                 kUnreadable + "no whole header chunk at the start)"},
         BadBytes{"a header running past the end", "MThd but nothing more",
                  kUnreadable + "byte 0: a chunk of 543323508 bytes runs past the end of the file)"},
-        BadBytes{"a short header", "MThd\0\0\0\4\0\0\0\1"s, kUnreadable + "a header chunk of 4 bytes (6 expected))"},
+        BadBytes{"a short header", "MThd\0\0\0\4\0\0\0\1"s,
+                 kUnreadable + "a header chunk of 4 bytes (6 expected))"},
         BadBytes{"the issue's 43 bytes", kIssueInput,
-                 kUnreadable + "track 1, byte 24: status byte 0xFE, which a MIDI file cannot hold)"},
+                 kUnreadable +
+                     "track 1, byte 24: status byte 0xFE, which a MIDI file cannot hold)"},
         BadBytes{"a track cut inside its length", oneTrackFile(14, kEvents),
                  kUnreadable + "byte 14: a chunk of 14 bytes runs past the end of the file)"},
         BadBytes{"a track length far past the end", oneTrackFile('\xf8', kEvents),
@@ -183,10 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadBytes{"a time of five bytes", oneTrackFile(5, "\x81\x81\x81\x81\x01"s),
                  kUnreadable + "track 1, byte 22: a number longer than four bytes)"},
         BadBytes{"a data byte without a status", smf(0, 1, 96, track("\0\x40\x40"s + kEnd)),
-                 kUnreadable + "track 1, byte 23: a data byte (0x40) with no status byte before it)"},
+                 kUnreadable +
+                     "track 1, byte 23: a data byte (0x40) with no status byte before it)"},
         BadBytes{"a data byte above 127", smf(0, 1, 96, track("\0\x90\x40\x80"s + kEnd)),
-                 kUnreadable + "track 1, byte 23: a data byte of 0x80 (data bytes are 0x00..0x7F))"},
-        BadBytes{"a tempo event of two bytes", smf(0, 1, 96, track("\0\xff\x51\x02\x07\xa1"s + kEnd)),
+                 kUnreadable +
+                     "track 1, byte 23: a data byte of 0x80 (data bytes are 0x00..0x7F))"},
+        BadBytes{"a tempo event of two bytes",
+                 smf(0, 1, 96, track("\0\xff\x51\x02\x07\xa1"s + kEnd)),
                  kUnreadable + "track 1, byte 23: a tempo event of 2 bytes (3 expected))"},
         BadBytes{"fewer tracks than announced", smf(1, 3, 96, track(kEnd) + track(kEnd)),
                  kUnreadable + "the header announces 3 track(s), the file holds 2)"},
@@ -194,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                  kUnreadable + "a time division of 0 pulses per quarter note)"},
         BadBytes{"an SMPTE division of 31 frames", smf(0, 1, 0xE104, track(kEnd)),
                  kUnreadable + "an SMPTE time division of 31 frames a second and 4 ticks a frame)"},
-        BadBytes{"type 2", smf(2, 1, 96, track(kEnd)), "MIDI file type 2 is not supported (types 0 and 1 are)"}),
+        BadBytes{"type 2", smf(2, 1, 96, track(kEnd)),
+                 "MIDI file type 2 is not supported (types 0 and 1 are)"}),
     [](const auto& info) { return host_test::testName(info.param.what); });
 
 struct BadFile {
@@ -203,9 +208,7 @@ struct BadFile {
     const char* problem;
 };
 
-void PrintTo(const BadFile& file, std::ostream* out) {
-    *out << file.name;
-}
+void PrintTo(const BadFile& file, std::ostream* out) { *out << file.name; }
 
 class MidiFileError : public testing::TestWithParam<BadFile> {};
 
@@ -238,7 +241,8 @@ TEST(MidiFile, TheSystemsReasonIsGivenWhenAFileCannotBeRead) {
         std::string message;
     } cases[] = {
         {folder.path(), folder.path().string() + ": not a MIDI file (a folder)"},
-        // Reading a process's memory from its first byte fails: a file that opens but cannot be read.
+        // Reading a process's memory from its first byte fails: a file that opens but cannot be
+        // read.
         {"/proc/self/mem", "/proc/self/mem: cannot read the MIDI file: Input/output error"},
     };
     for (const auto& c : cases) {

@@ -15,9 +15,8 @@ intptr_t ask(AEffect* effect, int32_t opcode, void* ptr = nullptr) {
 TEST(HostCallback, AnswersVersionAndZeroForWhatItDoesNotKnow) {
     EXPECT_EQ(ask(nullptr, audioMasterVersion), 2400);
     for (const int32_t opcode : std::initializer_list<int32_t>{
-             audioMasterAutomate, audioMasterIdle, audioMasterGetTime,
-                                 audioMasterProcessEvents, audioMasterIOChanged,
-                                 audioMasterGetCurrentProcessLevel, 43, 77, 999, -1}) {
+             audioMasterAutomate, audioMasterIdle, audioMasterGetTime, audioMasterProcessEvents,
+             audioMasterIOChanged, audioMasterGetCurrentProcessLevel, 43, 77, 999, -1}) {
         EXPECT_EQ(ask(nullptr, opcode), 0) << opcode;
     }
 }

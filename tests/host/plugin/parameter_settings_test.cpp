@@ -25,7 +25,8 @@ TEST(ParameterSetting, ReadsNameAndValue) {
 }
 
 TEST(ParameterSetting, RefusesWhatIsNotNameEqualsValueFromZeroToOne) {
-    for (const char* text : {"Dry Mix", "=0.5", "x=", "x=abc", "x=1.5", "x=-0.1", "x=nan", "x=0.5x"}) {
+    for (const char* text :
+         {"Dry Mix", "=0.5", "x=", "x=abc", "x=1.5", "x=-0.1", "x=nan", "x=0.5x"}) {
         try {
             parseParameterSetting(text);
             ADD_FAILURE() << "accepted " << text;

@@ -40,8 +40,8 @@ TEST(PluginSearch, LooksBesideTheProgramThenInstalledThenVstPathThenTheUsualFold
     const ScopedVariable vstPath("VST_PATH", "/first/vst::/second/vst");
     const ScopedVariable home("HOME", "/home/player");
     const std::vector<std::filesystem::path> expected{
-        "/opt/kestrune/bin", "/opt/kestrune/lib/vst", "/first/vst", "/second/vst",
-        "/home/player/.vst", "/usr/local/lib/vst", "/usr/lib/vst"};
+        "/opt/kestrune/bin", "/opt/kestrune/lib/vst", "/first/vst",  "/second/vst",
+        "/home/player/.vst", "/usr/local/lib/vst",    "/usr/lib/vst"};
     EXPECT_EQ(pluginSearchFolders("/opt/kestrune/bin"), expected);
 }
 
@@ -68,9 +68,8 @@ TEST(PluginSearch, AnUnknownNameIsReportedWithTheFoldersSearched) {
         findPlugin("Nowhere", {folder.path(), "/usr/lib/vst"});
         FAIL();
     } catch (const HostError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Nowhere: no such plug-in (looked in " + folder.path().string() +
-                      ", /usr/lib/vst)");
+        EXPECT_EQ(std::string(error.what()), "Nowhere: no such plug-in (looked in " +
+                                                 folder.path().string() + ", /usr/lib/vst)");
     }
 }
 

@@ -29,9 +29,7 @@ struct FailedSetup {
     std::string message;  // after the plug-in's path and ": "
 };
 
-void PrintTo(const FailedSetup& failed, std::ostream* out) {
-    *out << failed.what;
-}
+void PrintTo(const FailedSetup& failed, std::ostream* out) { *out << failed.what; }
 
 class PluginSetupError : public testing::TestWithParam<FailedSetup> {};
 
@@ -47,16 +45,16 @@ TEST_P(PluginSetupError, NamesThePluginAndTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setups, PluginSetupError,
-    testing::Values(
-        FailedSetup{"no outputs, checked first",
-                    {host_test::testPlugin("NoOutputs"), 5, {{"Volume", 0.5f}}},
-                    "the plug-in has no audio outputs"},
-        FailedSetup{"no such program",
-                    {host_test::testPlugin("EventProbe"), 0, {}},
-                    "no program 0 (it has 0, from 0)"},
-        FailedSetup{"no such parameter",
-                    {host_test::testPlugin("EventProbe"), std::nullopt, {{"Volume", 0.5f}}},
-                    "no parameter named 'Volume' (it has: Gain, Tone)"}));
+    testing::Values(FailedSetup{"no outputs, checked first",
+                                {host_test::testPlugin("NoOutputs"), 5, {{"Volume", 0.5f}}},
+                                "the plug-in has no audio outputs"},
+                    FailedSetup{"no such program",
+                                {host_test::testPlugin("EventProbe"), 0, {}},
+                                "no program 0 (it has 0, from 0)"},
+                    FailedSetup{
+                        "no such parameter",
+                        {host_test::testPlugin("EventProbe"), std::nullopt, {{"Volume", 0.5f}}},
+                        "no parameter named 'Volume' (it has: Gain, Tone)"}));
 
 }  // namespace
 

@@ -25,16 +25,15 @@ struct BadPlugin {
     const char* problem;
 };
 
-void PrintTo(const BadPlugin& plugin, std::ostream* out) {
-    *out << plugin.problem;
-}
+void PrintTo(const BadPlugin& plugin, std::ostream* out) { *out << plugin.problem; }
 
 class PluginError : public testing::TestWithParam<BadPlugin> {};
 
 TEST_P(PluginError, NamesTheFileAndTheReason) {
     host_test::TempFolder folder;
     host_test::writeText(folder / "Text.so", kNotALibrary);
-    const std::string path = GetParam().path.empty() ? (folder / "Text.so").string() : GetParam().path;
+    const std::string path =
+        GetParam().path.empty() ? (folder / "Text.so").string() : GetParam().path;
     try {
         const Plugin plugin(path);
         FAIL() << "loaded " << path;
@@ -47,12 +46,12 @@ TEST_P(PluginError, NamesTheFileAndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Libraries, PluginError,
-    testing::Values(
-        BadPlugin{"", "the plug-in cannot be loaded: "},  // the loader's reason follows
-        BadPlugin{"/nonexistent/Thing.so", "no such plug-in file"},
-        BadPlugin{host_test::testPlugin("NoEntry"), "exports neither VSTPluginMain nor main"},
-        BadPlugin{host_test::testPlugin("BadMagic"),
-                  "not a VST 2 plug-in record (magic 0x4e6f7065, expected 'VstP')"}));
+    testing::Values(BadPlugin{"", "the plug-in cannot be loaded: "},  // the loader's reason follows
+                    BadPlugin{"/nonexistent/Thing.so", "no such plug-in file"},
+                    BadPlugin{host_test::testPlugin("NoEntry"),
+                              "exports neither VSTPluginMain nor main"},
+                    BadPlugin{host_test::testPlugin("BadMagic"),
+                              "not a VST 2 plug-in record (magic 0x4e6f7065, expected 'VstP')"}));
 
 TEST(Plugin, PassesTheLoadersOwnReason) {
     host_test::TempFolder folder;

@@ -47,8 +47,9 @@ TEST(Plot, KeepsEveryLabelInsideThePicture) {
     const auto path = folder / "plot.png";
     for (const double seconds : {18.0, 600.0, 3599.5}) {
         const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        plotWaveforms(descriptor, path, loudEnvelope(seconds), loudEnvelope(seconds),
-                      {{0.0, "loop-length 2"}, {seconds - 0.5, "add-reverse"}, {seconds, "record"}});
+        plotWaveforms(
+            descriptor, path, loudEnvelope(seconds), loudEnvelope(seconds),
+            {{0.0, "loop-length 2"}, {seconds - 0.5, "add-reverse"}, {seconds, "record"}});
         close(descriptor);
         cairo_surface_t* picture = cairo_image_surface_create_from_png(path.c_str());
         ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS);
@@ -57,7 +58,8 @@ TEST(Plot, KeepsEveryLabelInsideThePicture) {
         EXPECT_FALSE(touched(picture, width - 2, 0, width, height)) << seconds << " s, right edge";
         EXPECT_FALSE(touched(picture, 0, 0, 2, height)) << seconds << " s, left edge";
         EXPECT_FALSE(touched(picture, 0, height - 2, width, height)) << seconds << " s, bottom";
-        EXPECT_TRUE(touched(picture, width - 60, height - 40, width - 2, height - 2)) << "no last label";
+        EXPECT_TRUE(touched(picture, width - 60, height - 40, width - 2, height - 2))
+            << "no last label";
         cairo_surface_destroy(picture);
     }
 }

@@ -27,18 +27,18 @@ RenderResult renderProbe(const AudioBuffer& input, const std::vector<ScheduledMe
     return render(probe, input, messages, {blockSize, tailFrames});
 }
 
-
 class RenderBlockSize : public testing::TestWithParam<int32_t> {};
 
 // Messages on and either side of block edges, two in one frame, one at the first and one at the
 // last frame: each acts at its own frame, whatever the block size.
 TEST_P(RenderBlockSize, EveryMessageActsAtItsExactFrame) {
     const std::vector<ScheduledMessage> messages{
-        noteAt(0, 10),   noteAt(1, 11),   noteAt(63, 12),   noteAt(64, 13),   noteAt(65, 14),
-        noteAt(4095, 15), noteAt(4096, 16), noteAt(4096, 17), noteAt(7777, 18), noteAt(kFrames - 1, 19)};
+        noteAt(0, 10),    noteAt(1, 11),          noteAt(63, 12),   noteAt(64, 13),
+        noteAt(65, 14),   noteAt(4095, 15),       noteAt(4096, 16), noteAt(4096, 17),
+        noteAt(7777, 18), noteAt(kFrames - 1, 19)};
     const RenderResult result = renderProbe(host_test::tone(1, kFrames), messages, GetParam());
     const std::vector<std::pair<int64_t, float>> expected{
-        {0, 10.0f},    {1, 11.0f},    {63, 12.0f},   {64, 13.0f},   {65, 14.0f},
+        {0, 10.0f},    {1, 11.0f},    {63, 12.0f},   {64, 13.0f},         {65, 14.0f},
         {4095, 15.0f}, {4096, 17.0f}, {7777, 18.0f}, {kFrames - 1, 19.0f}};
     EXPECT_EQ(host_test::stepsOf(result.output.channels[2]), expected);
     EXPECT_EQ(result.messagesAfterEnd, 0u);
@@ -62,7 +62,8 @@ TEST(Render, KeepsTheInputRateAndGivesThePluginsOutputsWithTheTailAfterTheInput)
     EXPECT_EQ(result.output.frames(), 1500);
     const std::vector<float>& passed = result.output.channels[0];
     EXPECT_EQ(std::vector<float>(passed.begin(), passed.begin() + 1000), input.channels[0]);
-    EXPECT_EQ(std::vector<float>(passed.begin() + 1000, passed.end()), std::vector<float>(500, 0.0f));
+    EXPECT_EQ(std::vector<float>(passed.begin() + 1000, passed.end()),
+              std::vector<float>(500, 0.0f));
 }
 
 TEST(Render, ConnectsTheSecondInputOnlyForStereoFiles) {
@@ -82,7 +83,8 @@ TEST(Render, CountsMessagesAfterTheEndAndDoesNotSendThem) {
 // A stream whose header misstates its length (some encoders write 0 or leave it out).
 class MisstatedSource : public MemorySource {
 public:
-    MisstatedSource(AudioBuffer audio, int64_t declared) : MemorySource(std::move(audio)), declared(declared) {}
+    MisstatedSource(AudioBuffer audio, int64_t declared)
+        : MemorySource(std::move(audio)), declared(declared) {}
     int64_t declaredFrames() const override { return declared; }
 
 private:
@@ -96,8 +98,9 @@ TEST(Render, GoesByTheFramesTheInputDeliversNotByItsDeclaredLength) {
         MisstatedSource source(input, declared);
         MemorySink sink(input.sampleRate, 3);
         std::vector<double> reports;
-        const size_t late = render(probe, source, sink, {noteAt(999, 1), noteAt(1200, 2)}, {256, 200},
-                                   [&reports](double fraction) { reports.push_back(fraction); });
+        const size_t late =
+            render(probe, source, sink, {noteAt(999, 1), noteAt(1200, 2)}, {256, 200},
+                   [&reports](double fraction) { reports.push_back(fraction); });
         const std::vector<float>& passed = sink.audio().channels[0];
         ASSERT_EQ(passed.size(), 1200u) << "declared " << declared;
         EXPECT_EQ(std::vector<float>(passed.begin(), passed.begin() + 1000), input.channels[0]);

@@ -12,12 +12,14 @@ namespace kestrune {
 namespace {
 
 // The lowest and highest sample (and 0) of each column, straight from the samples.
-std::vector<WaveformEnvelope::Range> bruteForce(const AudioBuffer& audio, size_t count, int64_t total) {
+std::vector<WaveformEnvelope::Range> bruteForce(const AudioBuffer& audio, size_t count,
+                                                int64_t total) {
     std::vector<WaveformEnvelope::Range> ranges;
     const double perColumn = static_cast<double>(total) / static_cast<double>(count);
     for (size_t column = 0; column < count; ++column) {
         const auto first = static_cast<int64_t>(static_cast<double>(column) * perColumn);
-        const auto last = std::min(audio.frames(), static_cast<int64_t>(static_cast<double>(column + 1) * perColumn));
+        const auto last = std::min(
+            audio.frames(), static_cast<int64_t>(static_cast<double>(column + 1) * perColumn));
         if (first >= audio.frames()) {
             break;
         }
@@ -55,11 +57,13 @@ TEST_P(Envelope, HoldsEveryColumnsLowestAndHighestSample) {
     WaveformEnvelope envelope(44100, shape.maxSpans);
     for (int64_t at = 0; at < shape.frames; at += shape.blockFrames) {
         const int64_t frames = std::min(shape.blockFrames, shape.frames - at);
-        const std::vector<const float*> pointers{audio.channels[0].data() + at, audio.channels[1].data() + at};
+        const std::vector<const float*> pointers{audio.channels[0].data() + at,
+                                                 audio.channels[1].data() + at};
         envelope.add(pointers.data(), 2, frames);
     }
     EXPECT_EQ(envelope.frames(), shape.frames);
-    EXPECT_LE(envelope.framesPerSpan() * static_cast<int64_t>(shape.maxSpans), 2 * std::max<int64_t>(shape.frames, static_cast<int64_t>(shape.maxSpans)));
+    EXPECT_LE(envelope.framesPerSpan() * static_cast<int64_t>(shape.maxSpans),
+              2 * std::max<int64_t>(shape.frames, static_cast<int64_t>(shape.maxSpans)));
     const size_t columns = 300;
     const auto total = shape.frames + shape.frames / 4;  // the picture runs on past the audio
     const auto got = envelope.columns(columns, total);
@@ -75,12 +79,14 @@ TEST_P(Envelope, HoldsEveryColumnsLowestAndHighestSample) {
             EXPECT_GE(got[column].high, expected[column].high) << column;
         }
     }
-    const auto lowest = std::min_element(got.begin(), got.end(), [](auto a, auto b) { return a.low < b.low; });
+    const auto lowest =
+        std::min_element(got.begin(), got.end(), [](auto a, auto b) { return a.low < b.low; });
     EXPECT_EQ(lowest->low, -1.5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, Envelope,
-                         testing::Values(EnvelopeCase{5000, 8192, 512}, EnvelopeCase{100000, 512, 333},
+                         testing::Values(EnvelopeCase{5000, 8192, 512},
+                                         EnvelopeCase{100000, 512, 333},
                                          EnvelopeCase{1000003, 1000, 16384},
                                          EnvelopeCase{77777, 4096, 1}));
 

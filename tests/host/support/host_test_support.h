@@ -28,7 +28,8 @@ namespace host_test {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
         folder = mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -73,8 +74,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     const std::string errFile = (scratch / "stderr").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
 
     std::vector<std::string> argumentTexts{program};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
@@ -137,16 +140,18 @@ inline std::vector<std::pair<int64_t, float>> stepsOf(const std::vector<float>& 
     return steps;
 }
 
-inline AudioBuffer tone(int channels, int64_t frames, int32_t rate = 44100, double frequency = 220.0,
-                        float amplitude = 0.5f) {
+inline AudioBuffer tone(int channels, int64_t frames, int32_t rate = 44100,
+                        double frequency = 220.0, float amplitude = 0.5f) {
     AudioBuffer audio;
     audio.sampleRate = rate;
-    audio.channels.assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    audio.channels.assign(static_cast<size_t>(channels),
+                          std::vector<float>(static_cast<size_t>(frames)));
     for (int c = 0; c < channels; ++c) {
         const double f = frequency * std::pow(2.0, c);
         for (int64_t i = 0; i < frames; ++i) {
             audio.channels[static_cast<size_t>(c)][static_cast<size_t>(i)] =
-                amplitude * static_cast<float>(std::sin(2.0 * M_PI * f * static_cast<double>(i) / rate));
+                amplitude *
+                static_cast<float>(std::sin(2.0 * M_PI * f * static_cast<double>(i) / rate));
         }
     }
     return audio;

@@ -39,15 +39,22 @@ inline void writeMidiFile(const std::filesystem::path& path, int tracks, int ppq
     }
     for (const TempoChange& tempo : tempos) {
         const auto us = static_cast<unsigned>(tempo.microsecondsPerQuarter);
-        unsigned char meta[6] = {0xFF, 0x51, 0x03, static_cast<unsigned char>(us >> 16),
-                                 static_cast<unsigned char>(us >> 8), static_cast<unsigned char>(us)};
+        unsigned char meta[6] = {0xFF,
+                                 0x51,
+                                 0x03,
+                                 static_cast<unsigned char>(us >> 16),
+                                 static_cast<unsigned char>(us >> 8),
+                                 static_cast<unsigned char>(us)};
         smf_event_t* event = smf_event_new_from_pointer(meta, 6);
         smf_track_add_event_pulses(trackList[0], event, tempo.pulses);
     }
     for (const MidiFileEvent& entry : events) {
-        const int length = (entry.bytes[0] & 0xF0) == 0xC0 || (entry.bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
-        smf_event_t* event = smf_event_new_from_pointer(const_cast<uint8_t*>(entry.bytes.data()), length);
-        smf_track_add_event_pulses(trackList[static_cast<size_t>(entry.track)], event, entry.pulses);
+        const int length =
+            (entry.bytes[0] & 0xF0) == 0xC0 || (entry.bytes[0] & 0xF0) == 0xD0 ? 2 : 3;
+        smf_event_t* event =
+            smf_event_new_from_pointer(const_cast<uint8_t*>(entry.bytes.data()), length);
+        smf_track_add_event_pulses(trackList[static_cast<size_t>(entry.track)], event,
+                                   entry.pulses);
     }
     const int saved = smf_save(smf, path.c_str());
     smf_delete(smf);

@@ -32,15 +32,14 @@ struct EventProbe {
     float pendingLevel[kMaxPending]{};
 };
 
-EventProbe& probeOf(AEffect* effect) {
-    return *static_cast<EventProbe*>(effect->object);
-}
+EventProbe& probeOf(AEffect* effect) { return *static_cast<EventProbe*>(effect->object); }
 
 void keepEvents(EventProbe& probe, const VstEvents& events) {
     for (int32_t i = 0; i < events.numEvents && probe.pendingCount < kMaxPending; ++i) {
         VstEvent* event = nullptr;
-        std::memcpy(&event, reinterpret_cast<const unsigned char*>(&events) +
-                                offsetof(VstEvents, events) + sizeof(VstEvent*) * static_cast<size_t>(i),
+        std::memcpy(&event,
+                    reinterpret_cast<const unsigned char*>(&events) + offsetof(VstEvents, events) +
+                        sizeof(VstEvent*) * static_cast<size_t>(i),
                     sizeof event);
         if (event == nullptr || event->type != kVstMidiType) {
             continue;
@@ -59,21 +58,21 @@ intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t index, intpt
                            void* ptr, float) {
     EventProbe& probe = probeOf(effect);
     switch (opcode) {
-        case effClose: delete &probe; return 1;
-        case effConnectInput:
-            if (index >= kInputs) {
-                return 0;
-            }
-            if (index == 1) {
-                probe.input1Connected = value != 0;
-            }
-            return 1;
-        case effProcessEvents:
-            keepEvents(probe, *static_cast<const VstEvents*>(ptr));
-            return 1;
-        case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Event Probe"); return 1;
-        case effGetParamName: std::strcpy(static_cast<char*>(ptr), index == 0 ? "Gain" : "Tone"); return 0;
-        default: return 0;
+    case effClose: delete &probe; return 1;
+    case effConnectInput:
+        if (index >= kInputs) {
+            return 0;
+        }
+        if (index == 1) {
+            probe.input1Connected = value != 0;
+        }
+        return 1;
+    case effProcessEvents: keepEvents(probe, *static_cast<const VstEvents*>(ptr)); return 1;
+    case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Event Probe"); return 1;
+    case effGetParamName:
+        std::strcpy(static_cast<char*>(ptr), index == 0 ? "Gain" : "Tone");
+        return 0;
+    default: return 0;
     }
 }
 
@@ -101,8 +100,9 @@ AEffect* openEventProbe(audioMasterCallback host) {
     if (probe == nullptr) {
         return nullptr;
     }
-    test_plugin::fillRecord(probe->record, probe,
-                            {dispatch, processReplacing, 2, kInputs, 3, fourCharCode('P', 'r', 'o', 'b')});
+    test_plugin::fillRecord(
+        probe->record, probe,
+        {dispatch, processReplacing, 2, kInputs, 3, fourCharCode('P', 'r', 'o', 'b')});
     return &probe->record;
 }
 

@@ -40,15 +40,15 @@ struct FaultyPlugin {
 
 intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
-        case effClose: delete static_cast<FaultyPlugin*>(effect->object); return 1;
-        case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Faulty"); return 1;
-        case effGetVendorString:
+    case effClose: delete static_cast<FaultyPlugin*>(effect->object); return 1;
+    case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Faulty"); return 1;
+    case effGetVendorString:
 #ifdef FAULT_CRASH_ON_QUERY
-            fault(SIGSEGV);
+        fault(SIGSEGV);
 #endif
-            std::strcpy(static_cast<char*>(ptr), "Test Bench");
-            return 1;
-        default: return 0;
+        std::strcpy(static_cast<char*>(ptr), "Test Bench");
+        return 1;
+    default: return 0;
     }
 }
 
@@ -66,7 +66,7 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
 #ifdef FAULT_BAD_SAMPLES
         outputs[0][i] = 4.0f * inputs[0][i];
-        outputs[1][i] = plugin.frame % 1000 == 0 ? std::numeric_limits<float>::infinity()
+        outputs[1][i] = plugin.frame % 1000 == 0  ? std::numeric_limits<float>::infinity()
                         : plugin.frame % 100 == 0 ? std::numeric_limits<float>::quiet_NaN()
                                                   : 0.0f;
 #else

@@ -37,15 +37,14 @@ bool threadFlushesSubnormals() {
 #if defined(__SSE__)
     constexpr unsigned kFlushToZero = 0x8000;
     constexpr unsigned kDenormalsAreZero = 0x0040;
-    return (_mm_getcsr() & (kFlushToZero | kDenormalsAreZero)) == (kFlushToZero | kDenormalsAreZero);
+    return (_mm_getcsr() & (kFlushToZero | kDenormalsAreZero)) ==
+           (kFlushToZero | kDenormalsAreZero);
 #else
     return true;
 #endif
 }
 
-LifecycleProbe& probeOf(AEffect* effect) {
-    return *static_cast<LifecycleProbe*>(effect->object);
-}
+LifecycleProbe& probeOf(AEffect* effect) { return *static_cast<LifecycleProbe*>(effect->object); }
 
 void tell(const char* format, double value) {
     std::fprintf(stderr, format, value);
@@ -66,17 +65,17 @@ intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t va
                            float opt) {
     LifecycleProbe& probe = probeOf(effect);
     switch (opcode) {
-        case effClose: close(probe); return 1;
-        case effSetSampleRate: tell("probe: sample rate %g\n", opt); return 0;
-        case effSetBlockSize:
-            probe.blockSize = static_cast<int32_t>(value);
-            tell("probe: block size %g\n", static_cast<double>(value));
-            return 0;
-        case effMainsChanged:
-            probe.on = value != 0;
-            tell("probe: mains %g\n", static_cast<double>(value));
-            return 0;
-        default: return 0;
+    case effClose: close(probe); return 1;
+    case effSetSampleRate: tell("probe: sample rate %g\n", opt); return 0;
+    case effSetBlockSize:
+        probe.blockSize = static_cast<int32_t>(value);
+        tell("probe: block size %g\n", static_cast<double>(value));
+        return 0;
+    case effMainsChanged:
+        probe.on = value != 0;
+        tell("probe: mains %g\n", static_cast<double>(value));
+        return 0;
+    default: return 0;
     }
 }
 
@@ -109,8 +108,9 @@ AEffect* openLifecycleProbe(audioMasterCallback host) {
     if (probe == nullptr) {
         return nullptr;
     }
-    test_plugin::fillRecord(probe->record, probe, {dispatch, processReplacing, 0, 1, PROBE_OUTPUTS,
-                                                   fourCharCode('L', 'f', 'P', 'r')});
+    test_plugin::fillRecord(
+        probe->record, probe,
+        {dispatch, processReplacing, 0, 1, PROBE_OUTPUTS, fourCharCode('L', 'f', 'P', 'r')});
     return &probe->record;
 }
 
