@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/flush_denormals.h"
 #include "host/midi/midi_message.h"
 #include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
@@ -121,7 +122,11 @@ public:
                     input[i * static_cast<uint32_t>(channels) + static_cast<uint32_t>(ch)];
             }
         }
-        lilv_instance_run(instance, frames);
+        {
+            // As hosts' audio threads, and kestrune's, run plug-ins.
+            const FlushDenormals flushing;
+            lilv_instance_run(instance, frames);
+        }
         for (uint32_t i = 0; i < frames; ++i) {
             output[2 * i] = buffers.outputs[0][i];
             output[2 * i + 1] = buffers.outputs[1][i];
