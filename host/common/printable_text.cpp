@@ -75,6 +75,13 @@ std::string printableText(std::string_view text) {
     return result;
 }
 
-std::string quotedText(std::string_view text) { return "'" + printableText(text) + "'"; }
+// Appended rather than built with operator+: GCC 12 at -O3 warns of a restrict violation inside
+// operator+ on a temporary (a false positive) there.
+std::string quotedText(std::string_view text) {
+    std::string quoted = "'";
+    quoted += printableText(text);
+    quoted += '\'';
+    return quoted;
+}
 
 }  // namespace kestrune
