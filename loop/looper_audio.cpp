@@ -10,7 +10,9 @@
 // Every sample is checked for being finite inside the runs. Scanning a block first and running
 // unchecked when it is clean was measured and costs more: the check adds three vector operations
 // per four samples to a loop that mostly waits on loads and stores, while a scan loads every
-// sample once more and costs as much again even with AVX2 (the README's benchmarks section).
+// sample once more and costs as much again even with AVX2 (the README's benchmarks section). A
+// block that only plays, which leaves the loop as it was, goes first without the check and is
+// played again checked only when its outputs show a sample that is not finite (unchecked_play.h).
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +24,7 @@
 
 #include "loop/denormal_guard.h"
 #include "loop/looper.h"
+#include "loop/unchecked_play.h"
 
 namespace kestrune {
 
@@ -282,17 +285,24 @@ void Looper::processBlock(const float* const* inputs, float* const* outputs, int
     if (levelSteady(recording, level) &&
         frames <= framesAhead(position, length, channels, reverse)) {
         state.position = wrapped(position + (reverse ? -frames : frames) * channels, length);
-        const SteadyRun run = kSteadyRuns[channels - 1][reverse][recording];
         const float* const in1 = channels == 2 ? inputs[1] : nullptr;
-        // A caller that flushes subnormals already runs in the mode the loop needs: the run is
-        // the call's last step, with nothing to restore after it.
+        const auto play = [&] {
+            if (!recording &&
+                playUnchecked(channels, reverse, loop + position, inputs[0], in1, outputs[0],
+                              outputs[1], frames, gains.loopMix, gains.dryMix)) {
+                return;
+            }
+            kSteadyRuns[channels - 1][reverse][recording](
+                loop + position, inputs[0], in1, outputs[0], outputs[1], frames, gains.feedback,
+                gains.loopMix, gains.dryMix, level);
+        };
+        // A caller that flushes subnormals already runs in the mode the loop needs.
         if (DenormalGuard::callerFlushes()) {
-            return run(loop + position, inputs[0], in1, outputs[0], outputs[1], frames,
-                       gains.feedback, gains.loopMix, gains.dryMix, level);
+            play();
+            return;
         }
         const DenormalGuard flushDenormals;
-        run(loop + position, inputs[0], in1, outputs[0], outputs[1], frames, gains.feedback,
-            gains.loopMix, gains.dryMix, level);
+        play();
         return;
     }
     const DenormalGuard flushDenormals;

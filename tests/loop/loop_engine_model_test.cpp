@@ -156,6 +156,82 @@ TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
     }
 }
 
+struct PlayCase {
+    int channels;
+    bool reverse;
+    int32_t frames;
+    int32_t oddFrame;
+    float oddValue;
+    float dryMix;
+};
+
+// Every channel count and direction; blocks with a step of eight frames, of four and frames left
+// over; the odd value first, in the middle and last; Dry Mix on and off (0 times infinity is NaN).
+std::vector<PlayCase> playCases() {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const float oddValues[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity,
+                               std::numeric_limits<float>::max()};
+    std::vector<PlayCase> cases;
+    for (const int channels : {1, 2}) {
+        for (const bool reverse : {false, true}) {
+            for (const int32_t frames : {1, 7, 13, 64}) {
+                for (const int32_t oddFrame : {0, frames / 2, frames - 1}) {
+                    for (const float oddValue : oddValues) {
+                        for (const float dryMix : {0.3f, 0.0f}) {
+                            cases.push_back(
+                                {channels, reverse, frames, oddFrame, oddValue, dryMix});
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+// A block that only plays goes first without checking each sample and is played again checked
+// when its outputs show one that is not finite. Wherever such a sample sits, whatever the gains,
+// and when the outputs add up past the largest float (a slot and a sample at the largest float,
+// every sample finite), the block matches the model.
+TEST(LoopEngineModel, APlayingBlockMatchesTheModelWhateverItsSamples) {
+    constexpr float kFeedback = 0.9f;
+    constexpr float kLoopMix = 1.0f;
+    for (const PlayCase& c : playCases()) {
+        const int32_t length = 300 * c.channels;
+        ModelState model;
+        model.loop.assign(static_cast<size_t>(length), 0.5f);
+        model.loop[static_cast<size_t>(length / 2)] = std::numeric_limits<float>::max();
+        model.position = length / 2;
+        model.reverse = c.reverse;
+        LoopEffect effect(nullptr);
+        LooperProbe probe(effect.looper());
+        effect.connectInput(1, c.channels == 2);
+        probe.setLoop(model.loop);
+        probe.setPosition(model.position);
+        probe.setReverse(c.reverse);
+        probe.setGains(kFeedback, kLoopMix, c.dryMix);
+
+        std::vector<std::vector<float>> in(
+            2, std::vector<float>(static_cast<size_t>(c.frames), 0.25f));
+        in[static_cast<size_t>(c.channels - 1)][static_cast<size_t>(c.oddFrame)] = c.oddValue;
+        BlockArrays expected(in, Arrays::Apart, c.channels);
+        BlockArrays actual(in, Arrays::Apart, c.channels);
+        modelBlock(model, c.channels, expected.in, expected.out, c.frames, kFeedback, kLoopMix,
+                   c.dryMix);
+        effect.processReplacing(actual.in, actual.out, c.frames);
+
+        for (size_t output = 0; output < 2; ++output) {
+            ASSERT_EQ(std::memcmp(expected.out[output], actual.out[output],
+                                  static_cast<size_t>(c.frames) * sizeof(float)),
+                      0)
+                << c.channels << " channels, reverse " << c.reverse << ", " << c.frames
+                << " frames, " << c.oddValue << " at " << c.oddFrame << ", Dry Mix " << c.dryMix
+                << ", output " << output;
+        }
+        ASSERT_EQ(probe.position(), model.position);
+    }
+}
+
 }  // namespace
 
 }  // namespace kestrune
