@@ -24,6 +24,7 @@
 
 #include "loop/denormal_guard.h"
 #include "loop/looper.h"
+#include "loop/sample_arrays.h"
 #include "loop/unchecked_play.h"
 
 namespace kestrune {
@@ -93,14 +94,6 @@ void stereoReverseUpwards(float* loop, const float* in0, const float* in1, float
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-
-// Whether two arrays of `frames` samples share no sample.
-bool apart(const float* a, const float* b, int32_t frames) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    const auto bytes = static_cast<uintptr_t>(frames) * sizeof(float);
-    return x + bytes <= y || y + bytes <= x;
-}
 
 // Whether taking four frames at a time gives what one frame at a time gives: no output shares a
 // sample with the other channel's input or the other output, and each output is its own

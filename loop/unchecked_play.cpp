@@ -4,19 +4,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "loop/sample_arrays.h"
+
 namespace kestrune {
 
 #if defined(__SSE2__) || defined(_M_X64)
 
 namespace {
-
-// Whether two arrays of `frames` samples share no sample.
-bool apart(const float* a, const float* b, int32_t frames) {
-    const auto x = reinterpret_cast<uintptr_t>(a);
-    const auto y = reinterpret_cast<uintptr_t>(b);
-    const auto bytes = static_cast<uintptr_t>(frames) * sizeof(float);
-    return x + bytes <= y || y + bytes <= x;
-}
 
 bool outputsStandApart(const float* in0, const float* in1, const float* out0, const float* out1,
                        int32_t frames) {
