@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "host/live/jack_client.h"
+#include "host/live/jack_connection.h"
 #include "host/live/live_processor.h"
 #include "host/live/process_gate.h"
 
@@ -79,7 +79,7 @@ private:
     void reconfigure(uint32_t rate, uint32_t blockSize);
 
     Plugin& plugin;
-    JackClient client;
+    JackConnection client;
     std::vector<jack_port_t*> inputPorts;
     std::vector<jack_port_t*> outputPorts;
     jack_port_t* midiPort = nullptr;

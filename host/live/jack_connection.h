@@ -1,6 +1,6 @@
-// A client of a running JACK server, deactivated and closed when it goes away. Opening never
-// starts a server and never settles for another name than the one asked for; failures are
-// reported as HostErrors the user can act on.
+// A connection to a running JACK server as one client, deactivated and closed when it goes away.
+// Opening never starts a server and never settles for another name than the one asked for;
+// failures are reported as HostErrors the user can act on.
 #pragma once
 
 #include <jack/jack.h>
@@ -11,12 +11,12 @@
 
 namespace kestrune {
 
-class JackClient {
+class JackConnection {
 public:
-    explicit JackClient(const std::string& name);
-    ~JackClient();
-    JackClient(const JackClient&) = delete;
-    JackClient& operator=(const JackClient&) = delete;
+    explicit JackConnection(const std::string& name);
+    ~JackConnection();
+    JackConnection(const JackConnection&) = delete;
+    JackConnection& operator=(const JackConnection&) = delete;
 
     jack_client_t* handle() const { return client; }
     std::string name() const;

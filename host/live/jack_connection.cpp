@@ -1,4 +1,4 @@
-#include "host/live/jack_client.h"
+#include "host/live/jack_connection.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,7 +71,7 @@ void checkClientName(const std::string& name) {
     }
 }
 
-JackClient::JackClient(const std::string& name) {
+JackConnection::JackConnection(const std::string& name) {
     checkClientName(name);
     const QuietJack quiet;
     jack_status_t status{};
@@ -81,19 +81,19 @@ JackClient::JackClient(const std::string& name) {
     }
 }
 
-JackClient::~JackClient() {
+JackConnection::~JackConnection() {
     deactivate();
     jack_client_close(client);
 }
 
-std::string JackClient::name() const { return jack_get_client_name(client); }
+std::string JackConnection::name() const { return jack_get_client_name(client); }
 
-uint32_t JackClient::sampleRate() const { return jack_get_sample_rate(client); }
+uint32_t JackConnection::sampleRate() const { return jack_get_sample_rate(client); }
 
-uint32_t JackClient::bufferSize() const { return jack_get_buffer_size(client); }
+uint32_t JackConnection::bufferSize() const { return jack_get_buffer_size(client); }
 
-jack_port_t* JackClient::registerPort(const std::string& shortName, const char* type,
-                                      unsigned long flags) {
+jack_port_t* JackConnection::registerPort(const std::string& shortName, const char* type,
+                                          unsigned long flags) {
     jack_port_t* port = jack_port_register(client, shortName.c_str(), type, flags, 0);
     if (port == nullptr) {
         throw HostError("the JACK server refused to register the port " + name() + ":" + shortName);
@@ -101,22 +101,22 @@ jack_port_t* JackClient::registerPort(const std::string& shortName, const char* 
     return port;
 }
 
-void JackClient::activate() {
+void JackConnection::activate() {
     if (jack_activate(client) != 0) {
         throw HostError("the JACK server refused to activate the client " + name());
     }
     active = true;
 }
 
-void JackClient::deactivate() {
+void JackConnection::deactivate() {
     if (active) {
         jack_deactivate(client);
         active = false;
     }
 }
 
-std::vector<std::string> JackClient::physicalPorts(const char* type,
-                                                   unsigned long direction) const {
+std::vector<std::string> JackConnection::physicalPorts(const char* type,
+                                                       unsigned long direction) const {
     std::vector<std::string> names;
     const char** ports = jack_get_ports(client, nullptr, type, JackPortIsPhysical | direction);
     for (const char** port = ports; port != nullptr && *port != nullptr; ++port) {
@@ -126,7 +126,7 @@ std::vector<std::string> JackClient::physicalPorts(const char* type,
     return names;
 }
 
-bool JackClient::connect(const std::string& source, const std::string& destination) {
+bool JackConnection::connect(const std::string& source, const std::string& destination) {
     const int result = jack_connect(client, source.c_str(), destination.c_str());
     return result == 0 || result == EEXIST;
 }
