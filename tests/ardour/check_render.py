@@ -5,12 +5,15 @@ one loop after that, with nothing heard anywhere else.
 usage: check_render.py RENDER_WAV
 """
 
-import struct
 import sys
+from pathlib import Path
 
 import numpy as np
 
 import phrase
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+import float_wav  # noqa: E402
 
 # Audio from one track to another arrives one engine block plus a little late; allow two blocks.
 MAX_LATENCY = 2 * 1024 + 64
@@ -20,25 +23,11 @@ MAX_RESIDUAL = 1e-3
 
 
 def read_float_wav(path):
-    """Answers a (frames, channels) array from a WAV file of 32-bit float samples."""
-    data = open(path, "rb").read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        raise SystemExit(f"{path}: not a WAV file")
-    offset, channels, samples = 12, None, None
-    while offset + 8 <= len(data):
-        chunk, size = struct.unpack_from("<4sI", data, offset)
-        body = data[offset + 8:offset + 8 + size]
-        if chunk == b"fmt ":
-            format_tag, channels, rate, _, _, bits = struct.unpack_from("<HHIIHH", body)
-            if format_tag not in (3, 0xFFFE) or bits != 32 or rate != phrase.RATE:
-                raise SystemExit(f"{path}: format {format_tag}, {bits} bits, {rate} Hz; "
-                                 f"expected 32-bit float at {phrase.RATE} Hz")
-        elif chunk == b"data":
-            samples = np.frombuffer(body, dtype="<f4")
-        offset += 8 + size + (size & 1)
-    if channels is None or samples is None:
-        raise SystemExit(f"{path}: no fmt or data chunk")
-    return samples.reshape(-1, channels).astype(np.float64)
+    """Answers a (frames, channels) array of float64 from a 32-bit float WAV at the phrase's rate."""
+    rate, samples = float_wav.read_float_wav(path)
+    if rate != phrase.RATE:
+        sys.exit(f"{path}: {rate} Hz; expected {phrase.RATE} Hz")
+    return samples.astype(np.float64)
 
 
 def find_latency(output, burst):
