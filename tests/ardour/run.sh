@@ -30,5 +30,5 @@ fi
 # Ardour names the interchange folder after the session folder: both are "kestrune".
 step session ardour7-lua "$here/make_session.lua" "$work/kestrune" kestrune
 step regions "$python" "$here/add_regions.py" "$work/kestrune" kestrune
-step export ardour7-export -b float -o "$work/render.wav" "$work/kestrune" kestrune
+export_step export ardour7-export -b float -o "$work/render.wav" "$work/kestrune" kestrune
 "$python" "$here/check_render.py" "$work/render.wav"

@@ -19,7 +19,7 @@ session=$work/kestrune
 
 step session ardour7-lua "$here/make_session.lua" "$session" kestrune urn:kestrune:loop
 step regions "$python" "$here/add_regions.py" "$session" kestrune
-step export ardour7-export -b float -o "$work/render.wav" "$session" kestrune
+export_step export ardour7-export -b float -o "$work/render.wav" "$session" kestrune
 "$python" "$here/check_render.py" "$work/render.wav"
 
 step play ardour7-lua "$here/play_and_save.lua" "$session" kestrune 3.5
@@ -33,5 +33,5 @@ fi
 echo "saved: $state/loop.wav, $(grep -o '= [0-9]* samples' "$work/soxi.log")"
 
 step drop-midi "$python" "$here/drop_midi_region.py" "$session" kestrune
-step replay ardour7-export -b float -o "$work/replay.wav" "$session" kestrune
+export_step replay ardour7-export -b float -o "$work/replay.wav" "$session" kestrune
 "$python" "$here/check_replay.py" "$work/replay.wav"
