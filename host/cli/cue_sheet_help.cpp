@@ -26,7 +26,7 @@ std::string cueSheetHelp() {
             "'tempo BPM' (1 to 999; and 'meter N', beats to the bar, 1 to 32, 4 unless given), "
             "also\n"
             "BAR.BEAT (bar 1 beat 1 is time 0). The looper's commands:\n";
-    for (const LooperNote& command : kLooperNotes) {
+    for (const LoopCommand& command : kLoopCommands) {
         commandLine(text, command.name, command.effect);
     }
     commandLine(text, "sustain VALUE", "the pedal, 0 to 127: recording on above 64");

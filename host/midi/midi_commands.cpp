@@ -5,12 +5,10 @@
 namespace kestrune {
 
 std::optional<uint8_t> looperNote(std::string_view name) {
-    const auto found = std::find_if(kLooperNotes.begin(), kLooperNotes.end(),
-                                    [name](const LooperNote& entry) { return entry.name == name; });
-    if (found == kLooperNotes.end()) {
-        return std::nullopt;
+    if (const auto command = loopCommandNamed(name)) {
+        return command->note;
     }
-    return found->note;
+    return std::nullopt;
 }
 
 namespace {
@@ -22,11 +20,8 @@ std::string channelSuffix(const MidiMessage& message) {
 }
 
 std::string describeNoteOn(const MidiMessage& message) {
-    const auto found =
-        std::find_if(kLooperNotes.begin(), kLooperNotes.end(),
-                     [&message](const LooperNote& entry) { return entry.note == message.data1(); });
-    if (found != kLooperNotes.end()) {
-        return std::string(found->name);
+    if (const auto command = loopCommandOfNote(message.data1())) {
+        return std::string(command->name);
     }
     return "note " + std::to_string(message.data1()) + channelSuffix(message);
 }

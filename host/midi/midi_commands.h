@@ -10,34 +10,15 @@
 
 #include "frame/vst2.h"
 #include "host/midi/midi_message.h"
+#include "loop/command_table.h"
 
 namespace kestrune {
-
-struct LooperNote {
-    std::string_view name;
-    uint8_t note;
-    std::string_view effect;  // what it does to the loop, for help pages
-};
-
-inline constexpr std::array<LooperNote, 10> kLooperNotes{{
-    {"clear", 36, "silences the loop (its length stays) and ends reverse and half speed"},
-    {"reverse", 48, "plays the loop backwards; again, forwards"},
-    {"half-speed", 55, "stretches the loop to twice its length, an octave down; again, back"},
-    {"record", 67, "starts or stops recording the input into the loop, over what it holds"},
-    {"recall-marker", 72, "jumps playback to the marker"},
-    {"set-marker", 75, "puts the marker where playback is"},
-    {"fold", 82, "adds the loop's second half onto its first: half as long, both heard"},
-    {"double", 84, "appends a copy of the loop: twice as long, the same sound twice"},
-    {"mirror", 87, "appends the loop reversed: twice as long, forwards then backwards"},
-    {"add-reverse", 91, "adds the loop reversed onto itself: as long, both ways at once"},
-}};
 
 // The looper's unique identifier, by which a render knows it plays the looper.
 inline constexpr int32_t kLooperUniqueId = fourCharCode('W', 'v', 'M', 'h');
 
-inline constexpr uint8_t kSustainController = 64;
-inline constexpr uint8_t kLoopLengthController = 127;
-inline constexpr uint8_t kCommandVelocity = 100;
+inline constexpr uint8_t kSustainController = looper_midi::kSustainController;
+inline constexpr uint8_t kLoopLengthController = looper_midi::kLoopLengthController;
 
 std::optional<uint8_t> looperNote(std::string_view name);
 

@@ -176,7 +176,7 @@ TEST(KestruneCommandLine, RenderHelpListsEveryCueCommand) {
                                       "meter N",
                                       "1:02.5",
                                       "BAR.BEAT"};
-    for (const LooperNote& note : kLooperNotes) {
+    for (const LoopCommand& note : kLoopCommands) {
         commands.push_back("\n  " + std::string(note.name) + " ");
     }
     for (const std::string& command : commands) {
