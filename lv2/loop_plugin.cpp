@@ -27,7 +27,7 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
 
 LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
     : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
-      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels)) {
+      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels), rate) {
     auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
     if (map != nullptr) {
         mapped.emplace(*map);
@@ -79,7 +79,11 @@ void LoopPlugin::takeGains() {
 }
 
 void LoopPlugin::run(uint32_t sampleCount) {
-    loopSnapshot.serve(looper);
+    const LoopSnapshot::AudioTurn turn(loopSnapshot, looper, sampleCount);
+    if (!turn.owns()) {
+        silenceOutputs(sampleCount);
+        return;
+    }
     if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
         outputs[1] == nullptr) {
         return;
@@ -166,6 +170,16 @@ void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequence
         return index < size ? static_cast<int32_t>(static_cast<int8_t>(message[index])) : 0;
     };
     looper.processMidiMessage(message[0] & 0xF0, dataByte(1), dataByte(2));
+    loopSnapshot.messagePlayed(message[0] & 0xF0, dataByte(1), dataByte(2));
+}
+
+// The saving thread holds the loop: this block leaves it alone.
+void LoopPlugin::silenceOutputs(uint32_t frames) {
+    for (float* const output : outputs) {
+        if (output != nullptr) {
+            std::fill_n(output, frames, 0.0f);
+        }
+    }
 }
 
 bool LoopPlugin::restore(const SavedLoop& saved) {

@@ -80,6 +80,7 @@ private:
         return channelCount == 2 && outputs[0] == inputs[1];
     }
     void runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd);
+    void silenceOutputs(uint32_t frames);
 
     int32_t channelCount;
     uint32_t rate;

@@ -1,13 +1,31 @@
 // A copy of the loop, handed from the audio thread to the thread that saves the plug-in's state.
 //
 // A host may save while run() goes on in its audio thread, and the loop belongs to that thread:
-// the saving thread asks for a copy and waits, and run() makes it at the start of its next call,
-// between two blocks, in one pass over the loop (about what a Double command costs) with no lock.
-// When run() is not being called (the plug-in is not active, or run() has not taken the request
-// within a second), the saving thread copies the loop itself.
+// the saving thread never reads it while run() may write it. It asks for a copy and waits; run()
+// copies a bounded chunk of the loop at the start of each call (a 256 KiB chunk, or more for
+// long blocks: a small share of any block's time), and lets the block play on. The blocks played
+// meanwhile overdub only the slots that the playhead passes, so each pass over the loop is
+// followed by a pass over the slots swept during it; the swept stretch shrinks from pass to pass
+// (a chunk is at least four blocks' worth of slots), and the last pass is made whole at the
+// start of one call. A loop command during the copy (it may move the playhead, turn it round or
+// write any slot) starts the copy again; after a few such restarts the next call copies the
+// whole loop at once, so a copy always ends.
+//
+// Guaranteed: the saved loop is the loop exactly as it stood at the start of one run() call,
+// between two blocks: every slot, the length, position, marker, direction, speed and channels
+// of that one instant.
+//
+// When the host has deactivated the plug-in, run() cannot come, and the saving thread copies the
+// loop itself at once. When the host keeps it active but has stopped calling run() (no call for
+// 50 ms and four blocks' time), the saving thread takes the loop from the audio thread and copies
+// it itself: the two threads exclude each other through two flags and a fence on each side (on
+// Linux the kernel's membarrier makes the audio thread's side a compiler barrier; without it
+// both sides fence), so one of them always sees the other. A run() that starts while the saving
+// thread holds the loop leaves the loop alone: it plays silence and drops its block's MIDI.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,31 +35,120 @@ namespace kestrune::lv2 {
 
 class LoopSnapshot {
 public:
-    explicit LoopSnapshot(int32_t maxSlots) : maxSlots(maxSlots) {}
+    LoopSnapshot(int32_t maxSlots, uint32_t sampleRate);
 
     // Saving thread. The loop at one instant between two blocks. `running` says whether the host
     // has activated the plug-in, and so may call run() meanwhile. The view lasts until the next
     // take(). Throws std::bad_alloc when the first save finds no memory for the copy.
     SavedLoop take(const Looper& looper, bool running);
 
-    // Audio thread, at the start of every run(): makes the copy when one is asked for.
-    void serve(const Looper& looper) {
-        if (stage.load(std::memory_order_relaxed) == kAsked) {
-            copyForSaver(looper);
+    // The audio thread's side, for the length of one run() call. The looper is the plug-in's
+    // only while owns() is true; the destructor tells how far the block moved the playhead.
+    class AudioTurn {
+    public:
+        AudioTurn(LoopSnapshot& snapshot, const Looper& looper, uint32_t frames)
+            : snapshot(snapshot), looper(looper), frames(frames),
+              owned(snapshot.enterRun(looper, frames)) {}
+        ~AudioTurn() {
+            if (owned) {
+                snapshot.leaveRun(looper, frames);
+            }
+        }
+        AudioTurn(const AudioTurn&) = delete;
+        AudioTurn& operator=(const AudioTurn&) = delete;
+        bool owns() const { return owned; }
+
+    private:
+        LoopSnapshot& snapshot;
+        const Looper& looper;
+        uint32_t frames;
+        bool owned;
+    };
+
+    // Audio thread: a MIDI message went to the looper. A loop command restarts a copy under way.
+    void messagePlayed(int32_t status, int32_t data1, int32_t data2) {
+        if (copying && isLoopCommand(status, data1, data2)) {
+            commandRan = true;
         }
     }
 
 private:
-    enum Stage : int { kIdle, kAsked, kCopying, kReady };
+    enum Stage : int { kIdle, kAsked, kReady };
 
-    void copyForSaver(const Looper& looper);
-    void copyFrom(const Looper& looper);
+    // A stretch of `count` slots from slot `first` on, wrapping at the loop's end; `done` of
+    // them copied.
+    struct Arc {
+        int32_t first = 0;
+        int32_t count = 0;
+        int32_t done = 0;
+    };
+
+    static bool isLoopCommand(int32_t status, int32_t data1, int32_t data2);
+
+    bool enterRun(const Looper& looper, uint32_t frames) {
+        inRun.store(true, std::memory_order_relaxed);
+        audioSideFence();
+        if (saverHolds.load(std::memory_order_acquire)) {
+            inRun.store(false, std::memory_order_release);
+            return false;
+        }
+        if (stage.load(std::memory_order_acquire) == kAsked) {
+            serve(looper, frames);
+        }
+        return true;
+    }
+    void leaveRun(const Looper& looper, uint32_t frames) {
+        if (copying) {
+            sweep(looper, frames);
+        }
+        lastFrames.store(frames, std::memory_order_relaxed);
+        runs.store(runs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        inRun.store(false, std::memory_order_release);
+    }
+    void audioSideFence() const {
+        if (membarrierAvailable) {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        } else {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        }
+    }
+
+    // Audio thread.
+    void serve(const Looper& looper, uint32_t frames);
+    void startCopy(const Looper& looper);
+    bool loopChanged(const Looper& looper) const;
+    size_t copyArc(size_t budget);
+    void nextPass(const Looper& looper);
+    void sweep(const Looper& looper, uint32_t frames);
+    void finish(const Looper& looper);
+
+    // Saving thread.
     bool waitForAudioThread();
+    bool holdLoop();
+    void copyWhole(const Looper& looper);
 
     int32_t maxSlots;
+    uint32_t rate;
+    bool membarrierAvailable;
     std::vector<float> slots;  // sized on the first save and kept: run() writes into it
     SavedLoop copy;
+
     std::atomic<int> stage{kIdle};
+    std::atomic<bool> inRun{false};
+    std::atomic<bool> saverHolds{false};
+    std::atomic<uint32_t> runs{0};
+    std::atomic<uint32_t> lastFrames{0};
+
+    // The copy under way: the audio thread's, or the saving thread's while it holds the loop.
+    bool copying = false;
+    bool commandRan = false;
+    int restarts = 0;
+    const float* source = nullptr;
+    int32_t length = 0;
+    bool reverse = false;
+    Arc pass;
+    int32_t sweptFrom = 0;  // the playhead when the pass began
+    int32_t swept = 0;      // slots it has passed since, at most the loop's length
 };
 
 }  // namespace kestrune::lv2

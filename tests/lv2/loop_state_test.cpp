@@ -3,12 +3,14 @@
 // audio thread runs.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
 #include <thread>
 
 #include "loop/looper.h"
@@ -279,66 +281,107 @@ TEST_F(LoopStateTest, AnEmptyStateResetsTheLoopQuietly) {
     EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float x) { return x == 0.0f; }));
 }
 
-// The audio thread records on while the host saves again and again: each saved loop must be the
-// loop exactly as it stood between two blocks, never a copy that blocks wrote into meanwhile.
+// The audio thread records on while the host saves again and again, and now and then turns the
+// loop round or jumps to its start (a loop command in the middle of a copy starts it again): each
+// saved loop must be the loop exactly as it stood between two blocks, never a copy that blocks
+// wrote into meanwhile. The fresh loop (176,400 slots) takes several calls to copy. With Dry Mix at
+// 1 a block never sounds silent, unless run() left the loop alone because the saving thread held
+// it: the reference skips such blocks too.
 TEST_F(LoopStateTest, SavingWhileRunGoesOnSavesTheLoopAsItStoodBetweenTwoBlocks) {
     constexpr uint32_t kSmallBlock = 64;
-    const auto plugin = make(kMonoUri);
-    const auto input = [](uint32_t block) {
-        return [block](int, uint32_t i) { return phrase(0, block * kSmallBlock + i); };
-    };
-    MidiSequence midi(sequenceType(), midiEventType());
-    midi.add(0, {0xB0, 127, 1});
-    midi.add(0, {0x90, 67, 100});
-    plugin->connectMidi(&midi);
-    plugin->run(kSmallBlock, input(0));
-    plugin->connectMidi(nullptr);
-
-    std::atomic<bool> stop{false};
-    std::atomic<uint32_t> blocks{1};
-    std::thread audio([&] {
-        while (!stop.load()) {
-            plugin->run(kSmallBlock, input(blocks.load()));
-            blocks.fetch_add(1);
-        }
-    });
-    std::vector<std::pair<int32_t, std::vector<float>>> saves;
-    for (int i = 0; i < 10; ++i) {
-        StateStore store;
-        ASSERT_EQ(store.save(*plugin), LV2_STATE_SUCCESS);
-        std::string error;
-        const StateStore::Value& wav = store.values.at(key(lv2::kLoopWavKey));
-        saves.emplace_back(integer(store, lv2::kPositionKey),
-                           std::move(lv2::decodeFloatWav(wav.bytes, 1 << 20, error)->samples));
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    stop = true;
-    audio.join();
-
-    // The same blocks through a looper of our own: after which block was each save's loop?
-    Looper reference;
-    float left[kSmallBlock];
-    float right[kSmallBlock];
-    float* outputs[]{left, right};
-    reference.processMidiMessage(0xB0, 127, 1);
-    reference.processMidiMessage(0x90, 67, 100);
-    std::set<size_t> matched;
-    for (uint32_t block = 0; block < blocks.load() && matched.size() < saves.size(); ++block) {
-        float samples[kSmallBlock];
-        for (uint32_t i = 0; i < kSmallBlock; ++i) {
-            samples[i] = input(block)(0, i);
-        }
-        const float* inputs[]{samples};
-        reference.processBlock(inputs, outputs, kSmallBlock);
-        const std::span<const float> loop = reference.loop();
-        for (size_t s = 0; s < saves.size(); ++s) {
-            if (!matched.count(s) && saves[s].first == reference.position() &&
-                std::equal(loop.begin(), loop.end(), saves[s].second.begin())) {
-                matched.insert(s);
+    constexpr uint32_t kTurnEvery = 5;
+    constexpr int kSaves = 25;
+    for (const char* uri : {kMonoUri, kStereoUri}) {
+        SCOPED_TRACE(uri);
+        const auto plugin = make(uri);
+        const int channels = plugin->channelCount();
+        plugin->setControl(PluginInstance::kDryMix, 1.0f);
+        const auto input = [](uint32_t block) {
+            return [block](int ch, uint32_t i) { return phrase(ch, block * kSmallBlock + i); };
+        };
+        const auto commandsOf = [](uint32_t block) {
+            std::vector<std::array<uint8_t, 3>> commands;
+            if (block == 0) {
+                commands.push_back({0x90, 67, 100});
+            } else if (block % kTurnEvery == 0) {
+                // Recall marker (a jump back to slot 0), and now and then Reverse.
+                commands.push_back(
+                    {0x90, static_cast<uint8_t>(block % (7 * kTurnEvery) == 0 ? 48 : 72), 100});
             }
+            return commands;
+        };
+
+        std::atomic<bool> stop{false};
+        std::atomic<uint32_t> blocks{0};
+        std::vector<bool> skipped;  // the audio thread's until it is joined
+        MidiSequence midi(sequenceType(), midiEventType());
+        std::thread audio([&] {
+            plugin->connectMidi(&midi);
+            for (uint32_t block = 0; !stop.load() || block < 2; ++block) {
+                midi.clear();
+                for (const auto& command : commandsOf(block)) {
+                    midi.add(0, {command[0], command[1], command[2]});
+                }
+                const std::vector<float> heard = plugin->run(kSmallBlock, input(block));
+                skipped.push_back(
+                    std::all_of(heard.begin(), heard.end(), [](float x) { return x == 0.0f; }));
+                blocks.store(block + 1);
+            }
+            plugin->connectMidi(nullptr);
+        });
+        std::vector<std::pair<int32_t, std::vector<float>>> saves;
+        for (int i = 0; i < kSaves; ++i) {
+            StateStore store;
+            ASSERT_EQ(store.save(*plugin), LV2_STATE_SUCCESS);
+            std::string error;
+            const StateStore::Value& wav = store.values.at(key(lv2::kLoopWavKey));
+            std::vector<float> samples =
+                std::move(lv2::decodeFloatWav(wav.bytes, 1 << 22, error)->samples);
+            samples.resize(static_cast<size_t>(integer(store, lv2::kLengthKey)));
+            saves.emplace_back(integer(store, lv2::kPositionKey), std::move(samples));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        stop = true;
+        audio.join();
+
+        // The same blocks through a looper of our own: after which block was each save's loop?
+        Looper reference;
+        reference.setChannels(channels);
+        reference.setGains({0.95f, 1.0f, 1.0f});
+        std::array<std::vector<float>, 2> outputs{std::vector<float>(kSmallBlock),
+                                                  std::vector<float>(kSmallBlock)};
+        float* outputPointers[]{outputs[0].data(), outputs[1].data()};
+        std::set<size_t> matched;
+        const auto match = [&] {
+            const std::span<const float> loop = reference.loop();
+            for (size_t s = 0; s < saves.size(); ++s) {
+                if (!matched.count(s) && saves[s].first == reference.position() &&
+                    std::equal(loop.begin(), loop.end(), saves[s].second.begin(),
+                               saves[s].second.end())) {
+                    matched.insert(s);
+                }
+            }
+        };
+        match();
+        for (uint32_t block = 0; block < blocks.load() && matched.size() < saves.size(); ++block) {
+            if (skipped[block]) {
+                continue;
+            }
+            for (const auto& command : commandsOf(block)) {
+                reference.processMidiMessage(command[0] & 0xF0, command[1], command[2]);
+            }
+            std::array<std::vector<float>, 2> samples;
+            for (int ch = 0; ch < 2; ++ch) {
+                for (uint32_t i = 0; i < kSmallBlock; ++i) {
+                    samples[ch].push_back(input(block)(ch, i));
+                }
+            }
+            const float* inputs[]{samples[0].data(), samples[1].data()};
+            reference.processBlock(inputs, outputPointers, static_cast<int32_t>(kSmallBlock));
+            match();
+        }
+        EXPECT_EQ(matched.size(), saves.size()) << "saves that match no moment between two blocks";
     }
-    EXPECT_EQ(matched.size(), saves.size()) << "saves that match no moment between two blocks";
 }
 
 // A host that keeps the plug-in active but has stopped calling run(): the save does not hang.
