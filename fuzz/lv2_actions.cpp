@@ -50,17 +50,11 @@ const LV2_State_Interface& stateOf(const LV2_Descriptor& descriptor) {
 
 }  // namespace
 
-Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, lv2_test::UridMap& map, lv2_test::CapturingLog& log)
-    : input(fuzzInput), urids(map),
-      descriptor(lv2_test::descriptorOf(input.byte() % 2 == 0 ? lv2_test::kMonoUri
-                                                              : lv2_test::kStereoUri)),
-      channelCount(std::string(descriptor.URI) == lv2_test::kStereoUri ? 2 : 1),
-      midi(map.map(LV2_ATOM__Sequence), map.map(LV2_MIDI__MidiEvent)) {
-    const LV2_Feature* const features[]{urids.mapFeatureEntry(), log.featureEntry(), nullptr};
-    handle = descriptor.instantiate(&descriptor, 44100.0, "/", features);
-    if (handle == nullptr) {
-        std::abort();
-    }
+Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, Lv2Instances& instances)
+    : input(fuzzInput), urids(instances.urids()), stereo(input.byte() % 2 != 0),
+      descriptor(instances.descriptor(stereo)), channelCount(stereo ? 2 : 1),
+      midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent)) {
+    handle = instances.fresh(stereo);
     for (uint32_t port = 1; port <= 3; ++port) {
         descriptor.connect_port(handle, port, &controls[port - 1]);
     }
@@ -68,10 +62,7 @@ Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, lv2_test::UridMap& map, lv2_test::C
     descriptor.activate(handle);
 }
 
-Lv2Actions::~Lv2Actions() {
-    descriptor.deactivate(handle);
-    descriptor.cleanup(handle);
-}
+Lv2Actions::~Lv2Actions() { descriptor.deactivate(handle); }
 
 const char* Lv2Actions::runNext() {
     switch (static_cast<Action>(input.byte() % static_cast<uint8_t>(Action::Count))) {

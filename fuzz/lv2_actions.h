@@ -23,6 +23,7 @@
 #include <array>
 
 #include "fuzz/fuzz_input.h"
+#include "fuzz/lv2_instances.h"
 #include "lv2/loop_plugin.h"
 #include "tests/lv2/midi_sequence.h"
 #include "tests/lv2/state_store.h"
@@ -31,8 +32,8 @@ namespace kestrune {
 
 class Lv2Actions {
 public:
-    // The plug-in logs what it refuses into `log`.
-    Lv2Actions(FuzzInput& input, lv2_test::UridMap& urids, lv2_test::CapturingLog& log);
+    // Drives the instance of the edition that the input's first byte picks.
+    Lv2Actions(FuzzInput& input, Lv2Instances& instances);
     ~Lv2Actions();
     Lv2Actions(const Lv2Actions&) = delete;
     Lv2Actions& operator=(const Lv2Actions&) = delete;
@@ -51,6 +52,7 @@ private:
 
     FuzzInput& input;
     lv2_test::UridMap& urids;
+    bool stereo;
     const LV2_Descriptor& descriptor;
     int32_t channelCount;
     LV2_Handle handle = nullptr;

@@ -1,12 +1,13 @@
-// Fuzz target: one instance of an LV2 edition per input, made through lv2_descriptor as a host
-// makes it, driven by the actions the input spells out (fuzz/lv2_actions.h), its loop invariants
-// checked after each, destroyed at the end.
+// Fuzz target: an instance of an LV2 edition, made through lv2_descriptor as a host makes it
+// (one of each edition, made once and reset before each input to a new instance's state), driven
+// by the actions the input spells out (fuzz/lv2_actions.h), its loop invariants checked after
+// each.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/fuzz_input.h"
-#include "fuzz/loop_invariants.h"
 #include "fuzz/lv2_actions.h"
+#include "fuzz/lv2_invariants.h"
 
 namespace kestrune {
 
@@ -16,27 +17,15 @@ namespace {
 constexpr int kMostActions = 256;
 
 void checkLv2Invariants(const Lv2Actions& actions, const char* action) {
-    const lv2::LoopPlugin& plugin = actions.plugin();
-    const Looper& looper = plugin.engine();
-    checkLooperInvariants(looper, action);
-    const float* const loop = looper.loop().data();
-    const lv2::PreallocatedSlots& store = plugin.slotStore();
-    if (!store.holds(loop) || looper.loopLength() > store.capacity()) {
-        failLooperCheck(action, "the loop is not in one of the buffers made at instantiation",
-                        looper);
-    }
-    if (looper.channels() != actions.channels()) {
-        failLooperCheck(action, "the loop's channel count is not the edition's", looper);
-    }
+    kestrune::checkLv2Invariants(actions.plugin(), actions.channels(), action);
 }
 
 }  // namespace
 
 int fuzzLv2Loop(const uint8_t* data, size_t size) {
+    static Lv2Instances instances;
     FuzzInput input(data, size);
-    lv2_test::UridMap urids;
-    lv2_test::CapturingLog log;
-    Lv2Actions actions(input, urids, log);
+    Lv2Actions actions(input, instances);
     checkLv2Invariants(actions, "instantiation");
     for (int count = 0; count < kMostActions && !input.exhausted(); ++count) {
         checkLv2Invariants(actions, actions.runNext());

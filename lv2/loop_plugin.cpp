@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loop/denormal_guard.h"
+#include "loop/looper_midi.h"
 #include "lv2/features.h"
 
 namespace kestrune::lv2 {
@@ -184,6 +185,14 @@ void LoopPlugin::silenceOutputs(uint32_t frames) {
 
 bool LoopPlugin::restore(const SavedLoop& saved) {
     return saved.channels == channelCount && looper.restoreLoop(saved);
+}
+
+void LoopPlugin::reset() {
+    startFresh();
+    looper.processMidiMessage(looper_midi::kControlChange, looper_midi::kSustainController, 0);
+    looper.setRecordLevel(0.0f);
+    looper.setGains(LoopGains{});
+    lastPortBits = {kUnset, kUnset, kUnset};
 }
 
 void LoopPlugin::startFresh() {

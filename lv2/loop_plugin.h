@@ -61,6 +61,10 @@ public:
     bool restore(const SavedLoop& saved);
     // A new, silent loop, as a new instance has.
     void startFresh();
+    // Everything as a new instance has it (a fresh loop, not recording, the default gains, the
+    // control ports read afresh at the next block), without making its buffers again: for a
+    // fuzz target that reuses one instance.
+    void reset();
 
     // Read access for checks (the fuzz target and the benchmark).
     const Looper& engine() const { return looper; }

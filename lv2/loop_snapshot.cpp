@@ -45,8 +45,22 @@ bool registerMembarrier() { return false; }
 void processWideFence() {}
 #endif
 
+// ThreadSanitizer does not see the barrier that membarrier puts into other threads: its builds
+// check the sequentially consistent flags instead.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizingThreads = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kSanitizingThreads = true;
+#else
+constexpr bool kSanitizingThreads = false;
+#endif
+#else
+constexpr bool kSanitizingThreads = false;
+#endif
+
 bool membarrierRegistered() {
-    static const bool registered = registerMembarrier();
+    static const bool registered = !kSanitizingThreads && registerMembarrier();
     return registered;
 }
 
@@ -115,17 +129,15 @@ bool LoopSnapshot::waitForAudioThread() {
     }
 }
 
-// The saving thread's side of the exclusion: this thread raises its flag, fences, then looks at
-// the audio thread's; run() raises its flag, fences, then looks at this one's. With both fences
-// full, at least one of the two sees the other's flag raised: never both go on.
+// The saving thread's side of the exclusion: this thread raises its flag, then looks at the audio
+// thread's; run() raises its flag, then looks at this one's (announceRun). With a full barrier
+// between on both sides, at least one of the two sees the other's flag raised: never both go on.
 bool LoopSnapshot::holdLoop() {
     saverHolds.store(true, std::memory_order_seq_cst);
     if (membarrierAvailable) {
         processWideFence();
-    } else {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
     }
-    if (inRun.load(std::memory_order_acquire)) {
+    if (inRun.load(std::memory_order_seq_cst)) {
         saverHolds.store(false, std::memory_order_release);
         return false;
     }

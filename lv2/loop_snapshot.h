@@ -18,9 +18,10 @@
 // When the host has deactivated the plug-in, run() cannot come, and the saving thread copies the
 // loop itself at once. When the host keeps it active but has stopped calling run() (no call for
 // 50 ms and four blocks' time), the saving thread takes the loop from the audio thread and copies
-// it itself: the two threads exclude each other through two flags and a fence on each side (on
-// Linux the kernel's membarrier makes the audio thread's side a compiler barrier; without it
-// both sides fence), so one of them always sees the other. A run() that starts while the saving
+// it itself: each thread raises a flag of its own, then looks at the other's, with a full
+// barrier between on both sides (on Linux the kernel's membarrier, called by the saving thread,
+// makes the audio thread's side a compiler barrier; without it both flags are sequentially
+// consistent), so that one of them always sees the other. A run() that starts while the saving
 // thread holds the loop leaves the loop alone: it plays silence and drops its block's MIDI.
 #pragma once
 
@@ -86,9 +87,8 @@ private:
     static bool isLoopCommand(int32_t status, int32_t data1, int32_t data2);
 
     bool enterRun(const Looper& looper, uint32_t frames) {
-        inRun.store(true, std::memory_order_relaxed);
-        audioSideFence();
-        if (saverHolds.load(std::memory_order_acquire)) {
+        announceRun();
+        if (saverHolds.load(std::memory_order_seq_cst)) {
             inRun.store(false, std::memory_order_release);
             return false;
         }
@@ -105,11 +105,15 @@ private:
         runs.store(runs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         inRun.store(false, std::memory_order_release);
     }
-    void audioSideFence() const {
+    // Raises the audio thread's flag before it looks at the saving thread's. With membarrier the
+    // saving thread's call puts a full barrier into this thread wherever it stands, and a compiler
+    // barrier is enough here; without, both sides' flags are sequentially consistent.
+    void announceRun() {
         if (membarrierAvailable) {
+            inRun.store(true, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
         } else {
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            inRun.store(true, std::memory_order_seq_cst);
         }
     }
 
