@@ -8,11 +8,13 @@ namespace kestrune::lv2 {
 
 namespace {
 
+constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr uint16_t kBitsPerSample = 32;
 constexpr size_t kBytesPerSample = 4;
-// The float sub-format of WAVE_FORMAT_EXTENSIBLE, after its first two bytes (the format tag).
+// The PCM and float sub-formats of WAVE_FORMAT_EXTENSIBLE, after their first two bytes (the
+// format tag), which they share.
 constexpr std::array<uint8_t, 14> kFloatSubFormatTail{0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                       0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -65,8 +67,11 @@ std::optional<Format> readFormat(std::span<const uint8_t> body, std::string& err
         std::memcmp(&body[26], kFloatSubFormatTail.data(), kFloatSubFormatTail.size()) == 0) {
         format.tag = readU16(&body[24]);
     }
-    if (format.tag != kFormatFloat || format.bits != kBitsPerSample) {
-        error = "its samples are not 32-bit floats";
+    const bool pcm =
+        format.tag == kFormatPcm && (format.bits == 16 || format.bits == 24 || format.bits == 32);
+    const bool floats = format.tag == kFormatFloat && (format.bits == 32 || format.bits == 64);
+    if (!pcm && !floats) {
+        error = "its samples are neither 16-, 24- or 32-bit integers nor 32- or 64-bit floats";
         return std::nullopt;
     }
     if (format.channels == 0) {
@@ -74,6 +79,31 @@ std::optional<Format> readFormat(std::span<const uint8_t> body, std::string& err
         return std::nullopt;
     }
     return format;
+}
+
+// One sample as a float: integers scaled so that full scale is 1.0, 64-bit floats rounded.
+float sampleAt(const uint8_t* at, const Format& format) {
+    if (format.tag == kFormatFloat && format.bits == 32) {
+        float value = 0.0f;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    if (format.tag == kFormatFloat) {
+        double value = 0.0;
+        std::memcpy(&value, at, sizeof value);
+        return static_cast<float>(value);
+    }
+    if (format.bits == 16) {
+        return static_cast<float>(static_cast<int16_t>(readU16(at))) / 32768.0f;
+    }
+    if (format.bits == 24) {
+        const auto value = static_cast<int32_t>(uint32_t{at[0]} << 8 | uint32_t{at[1]} << 16 |
+                                                uint32_t{at[2]} << 24) /
+                           256;
+        return static_cast<float>(value) / 8388608.0f;
+    }
+    return static_cast<float>(static_cast<double>(static_cast<int32_t>(readU32(at))) /
+                              2147483648.0);
 }
 
 }  // namespace
@@ -133,19 +163,26 @@ std::optional<FloatWav> decodeFloatWav(std::span<const uint8_t> bytes, size_t ma
                         " of " + std::to_string(size) + " bytes";
                 return std::nullopt;
             }
-            const size_t frameBytes = size_t{format->channels} * kBytesPerSample;
+            const size_t sampleBytes = format->bits / 8u;
+            const size_t frameBytes = size_t{format->channels} * sampleBytes;
             if (size % frameBytes != 0) {
                 error = "its data chunk ends inside a frame";
                 return std::nullopt;
             }
-            const size_t count = size / kBytesPerSample;
+            const size_t count = size / sampleBytes;
             if (count > maxSamples) {
                 error = "it holds " + std::to_string(count) + " samples, more than the " +
                         std::to_string(maxSamples) + " a loop can have";
                 return std::nullopt;
             }
             FloatWav wav{format->channels, format->sampleRate, std::vector<float>(count)};
-            std::memcpy(wav.samples.data(), &bytes[bodyStart], size);
+            if (format->tag == kFormatFloat && format->bits == kBitsPerSample) {
+                std::memcpy(wav.samples.data(), &bytes[bodyStart], size);
+            } else {
+                for (size_t i = 0; i < count; ++i) {
+                    wav.samples[i] = sampleAt(&bytes[bodyStart + i * sampleBytes], *format);
+                }
+            }
             return wav;
         }
         if (size > available) {

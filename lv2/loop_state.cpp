@@ -239,7 +239,7 @@ std::optional<std::vector<uint8_t>> savedWav(const StateReader& reader, const Ur
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::optional<RestoredLoop> readLoop(const LoopPlugin& plugin, const StateReader& reader,
+std::optional<RestoredLoop> readLoop(LoopPlugin& plugin, const StateReader& reader,
                                      const LV2_Feature* const* features, std::string& error) {
     const Urids& urids = *plugin.urids();
     const std::optional<int32_t> length = reader.integer(urids.length);
@@ -260,14 +260,20 @@ std::optional<RestoredLoop> readLoop(const LoopPlugin& plugin, const StateReader
                 std::to_string(*marker) + " do not fit this plug-in's loop";
         return std::nullopt;
     }
-    const size_t limit = kHeaderAllowance + static_cast<size_t>(longest + 1) * sizeof(float);
+    // 64-bit floats are the widest samples a loop file may hold.
+    const size_t limit = kHeaderAllowance + static_cast<size_t>(longest + 1) * sizeof(double);
     const std::optional<std::vector<uint8_t>> wav = savedWav(reader, urids, limit, features, error);
     if (!wav) {
         return std::nullopt;
     }
-    RestoredLoop restored{loopFromWav(*wav, *length, *channels, error), {}};
+    std::string note;
+    RestoredLoop restored{loopFromWav(*wav, *length, *channels, plugin.sampleRate(), error, note),
+                          {}};
     if (restored.slots.empty()) {
         return std::nullopt;
+    }
+    if (!note.empty()) {
+        lv2_log_note(&plugin.logger(), "Kestrune Loop: %s\n", note.c_str());
     }
     restored.fields = {restored.slots, *channels, *position, *marker, *reverse, *halfSpeed};
     return restored;
@@ -323,25 +329,70 @@ std::vector<uint8_t> loopToWav(const SavedLoop& loop, uint32_t sampleRate) {
     return encodeFloatWav(frames, loop.channels, sampleRate);
 }
 
+namespace {
+
+// A file of one channel for a stereo loop gives both channels its samples; one of two channels
+// for a mono loop, their mean.
+std::vector<float> toChannels(std::vector<float> samples, int32_t from, int32_t to) {
+    if (from == 1 && to == 2) {
+        std::vector<float> stereo(samples.size() * 2);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            stereo[2 * i] = samples[i];
+            stereo[2 * i + 1] = samples[i];
+        }
+        return stereo;
+    }
+    if (from == 2 && to == 1) {
+        std::vector<float> mono(samples.size() / 2);
+        for (size_t i = 0; i < mono.size(); ++i) {
+            mono[i] = 0.5f * samples[2 * i] + 0.5f * samples[2 * i + 1];
+        }
+        return mono;
+    }
+    return samples;
+}
+
+std::string channelWords(int32_t count) {
+    return std::to_string(count) + (count == 1 ? " channel" : " channels");
+}
+
+}  // namespace
+
 std::vector<float> loopFromWav(std::span<const uint8_t> bytes, int32_t length, int32_t channels,
-                               std::string& error) {
+                               uint32_t sessionRate, std::string& error, std::string& note) {
     const auto frames = static_cast<size_t>((length + channels - 1) / channels);
-    const size_t samples = frames * static_cast<size_t>(channels);
     std::string wavError;
-    std::optional<FloatWav> wav = decodeFloatWav(bytes, bytes.size() / sizeof(float), wavError);
+    // The bytes are in memory already: they bound the samples.
+    std::optional<FloatWav> wav = decodeFloatWav(bytes, bytes.size(), wavError);
     if (!wav) {
         error = "the loop file is no loop of this shape: " + wavError;
         return {};
     }
-    if (wav->channels != channels || wav->samples.size() != samples) {
-        error = "the loop file holds " +
-                std::to_string(wav->samples.size() / static_cast<size_t>(wav->channels)) +
-                " frames of " + std::to_string(wav->channels) + " channels, not " +
-                std::to_string(frames) + " of " + std::to_string(channels);
+    const size_t fileFrames = wav->samples.size() / static_cast<size_t>(wav->channels);
+    const bool convertible = wav->channels == channels || wav->channels + channels == 3;
+    if (!convertible || fileFrames != frames) {
+        error = "the loop file holds " + std::to_string(fileFrames) + " frames of " +
+                std::to_string(wav->channels) + " channels, not " + std::to_string(frames) +
+                " of " + std::to_string(channels);
         return {};
     }
-    wav->samples.resize(static_cast<size_t>(length));
-    return std::move(wav->samples);
+    if (wav->channels != channels) {
+        note = "the loop file has " + channelWords(wav->channels) + ", the loop " +
+               channelWords(channels) +
+               (channels == 2 ? ": each sample goes to both channels"
+                              : ": the two channels are mixed into one");
+    }
+    if (wav->sampleRate != sessionRate) {
+        if (!note.empty()) {
+            note += "; ";
+        }
+        note += "the loop file's sample rate is " + std::to_string(wav->sampleRate) +
+                " Hz, the session's " + std::to_string(sessionRate) +
+                " Hz: its samples are kept as they are, one a frame";
+    }
+    std::vector<float> slots = toChannels(std::move(wav->samples), wav->channels, channels);
+    slots.resize(static_cast<size_t>(length));
+    return slots;
 }
 
 }  // namespace kestrune::lv2

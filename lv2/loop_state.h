@@ -28,8 +28,11 @@ const LV2_State_Interface& loopStateInterface();
 std::vector<uint8_t> loopToWav(const SavedLoop& loop, uint32_t sampleRate);
 
 // The loop's slots from a WAV file's bytes, checked against the saved length and channel
-// count; empty with `error` set when they do not agree.
+// count; empty with `error` set when they do not agree. A file of one channel for a stereo loop
+// gives both channels its samples, one of two channels for a mono loop their mean; a file of
+// another sample rate than the session's keeps its samples as they are (a loop counts slots, not
+// time). `note` says what was done when either differs.
 std::vector<float> loopFromWav(std::span<const uint8_t> bytes, int32_t length, int32_t channels,
-                               std::string& error);
+                               uint32_t sessionRate, std::string& error, std::string& note);
 
 }  // namespace kestrune::lv2

@@ -92,6 +92,55 @@ TEST(FloatWav, ReadsTheExtensibleFormAndSkipsUnknownChunks) {
     EXPECT_EQ(read->samples, samples);
 }
 
+// A file of `bits`-bit samples of format `tag` (1 integers, 3 floats), two channels, holding
+// `data` as the samples' bytes.
+std::vector<uint8_t> wavOf(uint16_t tag, uint16_t bits, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> bytes = encodeFloatWav(std::vector<float>{}, 2, 48000);
+    putU16(bytes, kFmtBody, tag);
+    putU16(bytes, kFmtBody + 12, static_cast<uint16_t>(2 * bits / 8));
+    putU16(bytes, kFmtBody + 14, bits);
+    putU32(bytes, kDataSize, static_cast<uint32_t>(data.size()));
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+// What an audio editor may save a loop as: integers scaled so that full scale is 1.0, 64-bit
+// floats rounded to the nearest float.
+TEST(FloatWav, ReadsIntegerSamplesAndDoublesAsFloats) {
+    struct Case {
+        const char* name;
+        uint16_t tag;
+        uint16_t bits;
+        std::vector<uint8_t> data;
+        std::vector<float> samples;
+    };
+    std::vector<uint8_t> doubles(16);
+    const double values[]{0.1, -1.5};
+    std::memcpy(doubles.data(), values, 16);
+    const Case cases[]{
+        {"16-bit",
+         1,
+         16,
+         {0x00, 0x80, 0xFF, 0x7F, 0x00, 0x40, 0x00, 0x00},
+         {-1.0f, 32767.0f / 32768.0f, 0.5f, 0.0f}},
+        {"24-bit",
+         1,
+         24,
+         {0x00, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00},
+         {-1.0f, -1.0f / 8388608.0f, 0.5f, 0.0f}},
+        {"32-bit", 1, 32, {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0xC0}, {-1.0f, -0.5f}},
+        {"64-bit float", 3, 64, doubles, {0.1f, -1.5f}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::optional<FloatWav> read =
+            decodeFloatWav(wavOf(c.tag, c.bits, c.data), 100, error);
+        ASSERT_TRUE(read) << c.name << ": " << error;
+        EXPECT_EQ(read->channels, 2) << c.name;
+        EXPECT_EQ(read->samples, c.samples) << c.name;
+    }
+}
+
 struct BadFile {
     const char* name;
     void (*spoil)(std::vector<uint8_t>&);
@@ -102,14 +151,14 @@ TEST(FloatWav, RefusesWhatIsNoFloatWavOfWholeFramesWithAReason) {
     const BadFile cases[]{
         {"not RIFF", [](auto& b) { b[0] = 'X'; }, "not a WAV file"},
         {"too short for a header", [](auto& b) { b.resize(10); }, "not a WAV file"},
-        {"16-bit integer samples",
+        {"8-bit integer samples",
          [](auto& b) {
              putU16(b, kFmtBody, 1);
-             putU16(b, kFmtBody + 14, 16);
+             putU16(b, kFmtBody + 14, 8);
          },
-         "not 32-bit floats"},
-        {"64-bit float samples", [](auto& b) { putU16(b, kFmtBody + 14, 64); },
-         "not 32-bit floats"},
+         "neither 16-, 24- or 32-bit integers nor 32- or 64-bit floats"},
+        {"A-law samples", [](auto& b) { putU16(b, kFmtBody, 6); }, "neither"},
+        {"16-bit float samples", [](auto& b) { putU16(b, kFmtBody + 14, 16); }, "neither"},
         {"no channels", [](auto& b) { putU16(b, kFmtBody + 2, 0); }, "no channels"},
         {"cut short", [](auto& b) { b.resize(b.size() - 5); }, "cut short"},
         {"half a frame",

@@ -195,24 +195,24 @@ TEST_F(LoopStateTest, BadSavedStateIsReportedAndTheLoopStartsFresh) {
         {"file cut short",
          [](auto&, auto& s) { std::filesystem::resize_file(s.folder() / "loop.wav", 30000); },
          "cut short"},
-        {"file of two channels",
+        {"file of three channels",
          [&](auto&, auto& s) {
-             rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(88200), 2, 44100));
+             rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(132300), 3, 44100));
          },
-         "frames of 2 channels"},
+         "frames of 3 channels"},
         {"file one frame short",
          [&](auto&, auto& s) {
              rewriteFile(s, lv2::encodeFloatWav(std::vector<float>(44099), 1, 44100));
          },
          "44099 frames"},
-        {"file of 16-bit samples",
+        {"file of 8-bit samples",
          [&](auto&, auto& s) {
              std::vector<uint8_t> bytes = lv2::encodeFloatWav(std::vector<float>(44100), 1, 44100);
              bytes[20] = 1;
-             bytes[34] = 16;
+             bytes[34] = 8;
              rewriteFile(s, bytes);
          },
-         "not 32-bit floats"},
+         "neither 16-, 24- or 32-bit integers"},
         {"no WAV at all",
          [&](auto&, auto& s) {
              rewriteFile(s, {'n', 'o'});
@@ -269,6 +269,59 @@ TEST_F(LoopStateTest, BadSavedStateIsReportedAndTheLoopStartsFresh) {
         const std::vector<float> heard = listen(*restored, 10 * kBlock);
         EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float x) { return x == 0.0f; }));
     }
+}
+
+// The loop saved back from an audio editor as 16-bit integers, in stereo and at another rate:
+// the mono edition takes the mean of the two channels and the samples as they are, and says so.
+TEST_F(LoopStateTest, ALoopFileSavedBackAsStereo16BitAtAnotherRateIsTakenAndTheLogSaysHow) {
+    const auto saved = make(kMonoUri);
+    recordPhrase(*saved);
+    saved->deactivate();
+    StateStore store(freshFolder("editor"));
+    ASSERT_EQ(store.save(*saved), LV2_STATE_SUCCESS);
+    std::ifstream in(store.folder() / "loop.wav", std::ios::binary);
+    const std::vector<uint8_t> original{std::istreambuf_iterator<char>(in), {}};
+    std::string error;
+    const std::vector<float> samples = lv2::decodeFloatWav(original, 1 << 20, error)->samples;
+
+    // Left and right one step of 16 bits apart: their mean lies between the two.
+    std::vector<uint8_t> pcm = lv2::encodeFloatWav(std::vector<float>{}, 2, 48000);
+    const auto put16 = [&](size_t at, uint16_t value) { std::memcpy(&pcm[at], &value, 2); };
+    put16(20, 1);
+    put16(32, 4);
+    put16(34, 16);
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 4);
+    std::memcpy(&pcm[54], &dataBytes, 4);
+    std::vector<float> expected;
+    for (const float sample : samples) {
+        const auto left = static_cast<int16_t>(std::lround(sample * 16384.0f) * 2);
+        const auto right = static_cast<int16_t>(left + 1);
+        for (const int16_t value : {left, right}) {
+            pcm.push_back(static_cast<uint8_t>(value & 0xFF));
+            pcm.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+        }
+        expected.push_back(0.5f * static_cast<float>(left) / 32768.0f +
+                           0.5f * static_cast<float>(right) / 32768.0f);
+    }
+    std::ofstream(store.folder() / "loop.wav", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(pcm.data()), static_cast<std::streamsize>(pcm.size()));
+
+    const auto restored = make(kMonoUri);
+    log.clear();
+    ASSERT_EQ(store.restore(*restored), LV2_STATE_SUCCESS);
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("2 channels, the loop 1 channel: the two channels are mixed "
+                                     "into one; the loop file's sample rate is 48000 Hz, the "
+                                     "session's 44100 Hz: its samples are kept as they are"),
+              std::string::npos)
+        << log.messages()[0];
+    restored->deactivate();
+    StateStore again;
+    ASSERT_EQ(again.save(*restored), LV2_STATE_SUCCESS);
+    const std::vector<float> loop =
+        lv2::decodeFloatWav(again.values.at(key(lv2::kLoopWavKey)).bytes, 1 << 20, error)->samples;
+    EXPECT_EQ(loop, expected);
+    EXPECT_EQ(integer(again, lv2::kPositionKey), integer(store, lv2::kPositionKey));
 }
 
 TEST_F(LoopStateTest, AnEmptyStateResetsTheLoopQuietly) {
