@@ -45,6 +45,12 @@ def rows(results):
         elif parts[0] == "lv2" and parts[1] == "run":
             # Both figures in one entry: the LV2 edition's and the VST 2 plug-in's.
             yield name, name, ("lv2_ns_per_channel_frame", "vst2_ns_per_channel_frame"), "ns/ch-frame", 1.05
+        elif parts[0] == "lv2" and parts[1] == "save" and parts[2] == "longest-run":
+            # The longest run() call while a save copies the largest loop: within 100 us.
+            yield name, None, "longest_run_us", "us", 100.0
+        elif parts[0] == "lv2" and parts[1] == "save" and parts[2] == "audio-stopped":
+            # A save of an instance whose audio has stopped: well under the second it once waited.
+            yield name, None, ("real_time",), entry["time_unit"], 500.0
         elif parts[0] == "subnormal" and parts[1] == "loop":
             yield name, "subnormal/reference", None, entry["time_unit"], 1.1
         elif parts[0] == "command" and parts[1] != "memcpy":
@@ -68,10 +74,10 @@ def main(paths):
     for name, reference, counter, unit, goal in sorted(rows(results), key=order):
         value = figure(results[name], counter)
         if reference is None:
-            # An absolute budget: the figure itself, in microseconds, against the goal.
+            # An absolute budget: the figure itself, in its unit, against the goal.
             met = value <= goal
             missed += 0 if met else 1
-            print(f"| {name + ' (us)':44} | {value:10.3f} | {'':>10} | {'':>6} | {goal:5.0f} | {'yes' if met else 'NO':3} |")
+            print(f"| {name + f' ({unit})':44} | {value:10.3f} | {'':>10} | {'':>6} | {goal:5.0f} | {'yes' if met else 'NO':3} |")
             continue
         if reference not in results:
             continue

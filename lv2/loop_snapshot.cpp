@@ -105,7 +105,7 @@ SavedLoop LoopSnapshot::take(const Looper& looper, bool running) {
 // True when the audio thread made the copy; false when it has stopped and this thread holds the
 // loop instead.
 bool LoopSnapshot::waitForAudioThread() {
-    uint32_t seenRuns = runs.load(std::memory_order_relaxed);
+    uint32_t seenRuns = turn.load(std::memory_order_relaxed);
     auto lastRun = std::chrono::steady_clock::now();
     for (;;) {
         if (stage.load(std::memory_order_acquire) == kReady) {
@@ -113,7 +113,7 @@ bool LoopSnapshot::waitForAudioThread() {
         }
         std::this_thread::sleep_for(kPoll);
         const auto now = std::chrono::steady_clock::now();
-        const uint32_t nowRuns = runs.load(std::memory_order_relaxed);
+        const uint32_t nowRuns = turn.load(std::memory_order_relaxed);
         if (nowRuns != seenRuns) {
             seenRuns = nowRuns;
             lastRun = now;
@@ -137,7 +137,7 @@ bool LoopSnapshot::holdLoop() {
     if (membarrierAvailable) {
         processWideFence();
     }
-    if (inRun.load(std::memory_order_seq_cst)) {
+    if ((turn.load(std::memory_order_seq_cst) & 1u) != 0) {
         saverHolds.store(false, std::memory_order_release);
         return false;
     }

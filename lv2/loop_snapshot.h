@@ -89,7 +89,7 @@ private:
     bool enterRun(const Looper& looper, uint32_t frames) {
         announceRun();
         if (saverHolds.load(std::memory_order_seq_cst)) {
-            inRun.store(false, std::memory_order_release);
+            turn.store(++turns, std::memory_order_release);
             return false;
         }
         if (stage.load(std::memory_order_acquire) == kAsked) {
@@ -101,19 +101,21 @@ private:
         if (copying) {
             sweep(looper, frames);
         }
-        lastFrames.store(frames, std::memory_order_relaxed);
-        runs.store(runs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        inRun.store(false, std::memory_order_release);
+        if (frames != blockFrames) {
+            blockFrames = frames;
+            lastFrames.store(frames, std::memory_order_relaxed);
+        }
+        turn.store(++turns, std::memory_order_release);
     }
     // Raises the audio thread's flag before it looks at the saving thread's. With membarrier the
     // saving thread's call puts a full barrier into this thread wherever it stands, and a compiler
     // barrier is enough here; without, both sides' flags are sequentially consistent.
     void announceRun() {
         if (membarrierAvailable) {
-            inRun.store(true, std::memory_order_relaxed);
+            turn.store(++turns, std::memory_order_relaxed);
             std::atomic_signal_fence(std::memory_order_seq_cst);
         } else {
-            inRun.store(true, std::memory_order_seq_cst);
+            turn.store(++turns, std::memory_order_seq_cst);
         }
     }
 
@@ -138,10 +140,13 @@ private:
     SavedLoop copy;
 
     std::atomic<int> stage{kIdle};
-    std::atomic<bool> inRun{false};
+    // Odd while run() is under way (its flag), and counting its calls (the saving thread sees from
+    // it whether the audio runs at all). Only the audio thread writes it, from its copy `turns`.
+    std::atomic<uint32_t> turn{0};
+    uint32_t turns = 0;
     std::atomic<bool> saverHolds{false};
-    std::atomic<uint32_t> runs{0};
-    std::atomic<uint32_t> lastFrames{0};
+    std::atomic<uint32_t> lastFrames{0};  // the last block's frames
+    uint32_t blockFrames = 0;
 
     // The copy under way: the audio thread's, or the saving thread's while it holds the loop.
     bool copying = false;

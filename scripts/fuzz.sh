@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz flavours and fuzzes for a bounded time: scripts/fuzz.sh [SECONDS] (60 by
 # default) on the effect, as long on each of the host's readers (cue sheets, MIDI files) and half
-# of that on the effect's LV2 edition. The machine's two cores both fuzz: the effect's target runs
-# twice at once on one corpus, built with AddressSanitizer and UndefinedBehaviorSanitizer (fuzz)
-# and with UndefinedBehaviorSanitizer alone (fuzz-ub), which runs several times as many inputs a
-# second; then the two readers run side by side; then the LV2 edition. Fails on any finding; the
+# of that on the effect's LV2 edition and on its state restore. The machine's two cores both fuzz:
+# the effect's target runs twice at once on one corpus, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (fuzz) and with UndefinedBehaviorSanitizer alone (fuzz-ub), which
+# runs several times as many inputs a second; then the two readers run side by side; then the LV2
+# edition beside its state restore. Fails on any finding; the
 # input that caused it is kept in build-fuzz/findings/ (prefixed ub- from the fast build;
 # build-fuzz's own target replays either). New inputs found on the way go to
 # build-fuzz/corpus/TARGET, which later runs start from as well.
@@ -58,4 +59,5 @@ start build-fuzz cue_sheet_fuzz fuzz/corpus/cue_sheet "$seconds" ""
 start build-fuzz midi_file_fuzz fuzz/corpus/midi_file "$seconds" ""
 finish
 start build-fuzz lv2_loop_fuzz fuzz/corpus/lv2_loop $((seconds / 2)) ""
+start build-fuzz lv2_state_fuzz fuzz/corpus/lv2_state $((seconds / 2)) ""
 finish
