@@ -71,10 +71,10 @@ LoopSnapshot::LoopSnapshot(int32_t maxSlots, uint32_t sampleRate)
       membarrierAvailable(membarrierRegistered()) {}
 
 bool LoopSnapshot::isLoopCommand(int32_t status, int32_t data1, int32_t data2) {
-    if (status == 0x90 && data2 > 0) {
+    if (status == looper_midi::kNoteOn && data2 > 0) {
         return loopCommandOfNote(data1).has_value();
     }
-    return status == 0xB0 &&
+    return status == looper_midi::kControlChange &&
            std::any_of(kLoopControllers.begin(), kLoopControllers.end(),
                        [&](const LoopController& command) { return command.controller == data1; });
 }

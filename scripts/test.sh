@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Fuzzes the effect and each of the host's readers for a minute and the effect's LV2 edition for
-# 30 s; builds every flavour and runs its tests: native (with the full MIDI soak of ten million
-# messages), 32-bit Linux, sanitizers, the 32-bit Windows DLL (built and inspected) and the 64-bit
-# Windows DLL (tests under Wine); then hosts the native plug-in and its LV2 edition in Ardour 7.
+# Fuzzes the effect and each of the host's readers for a minute and the effect's LV2 edition and
+# its state restore for 30 s; builds every flavour and runs its tests: native (with the full MIDI
+# soak of ten million messages), 32-bit Linux, sanitizers, ThreadSanitizer (only the tests whose
+# work crosses threads or processes: the preset builds and picks those), the 32-bit Windows DLL
+# (built and inspected) and the 64-bit Windows DLL (tests under Wine); then hosts the native
+# plug-in and its LV2 edition in Ardour 7.
 # Prints each stage's time. Each flavour is a preset of CMakePresets.json, built by
 # scripts/build.sh.
 set -euo pipefail
@@ -13,7 +15,7 @@ started=$SECONDS
 echo "=== fuzz"
 bash scripts/fuzz.sh 60
 timings+=("fuzz: $((SECONDS - started)) s")
-for flavour in native 32 asan win32 win64; do
+for flavour in native 32 asan tsan win32 win64; do
   started=$SECONDS
   echo "=== $flavour build"
   bash scripts/build.sh "$flavour"
