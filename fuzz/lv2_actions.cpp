@@ -54,7 +54,7 @@ Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, Lv2Instances& instances)
     : input(fuzzInput), urids(instances.urids()), stereo(input.byte() % 2 != 0),
       descriptor(instances.descriptor(stereo)), channelCount(stereo ? 2 : 1),
       midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent)) {
-    handle = instances.fresh(stereo);
+    handle = instances.withShortLoop(stereo);
     for (uint32_t port = 1; port <= 3; ++port) {
         descriptor.connect_port(handle, port, &controls[port - 1]);
     }

@@ -1,6 +1,7 @@
 #include "fuzz/lv2_instances.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "lv2/loop_plugin.h"
 #include "tests/lv2/plugin_instance.h"
@@ -30,6 +31,16 @@ LV2_Handle Lv2Instances::fresh(bool stereo) {
     const LV2_Handle handle = handles[stereo ? 1 : 0];
     static_cast<lv2::LoopPlugin*>(handle)->reset();
     messages.clear();
+    return handle;
+}
+
+LV2_Handle Lv2Instances::withShortLoop(bool stereo) {
+    const LV2_Handle handle = fresh(stereo);
+    static const std::vector<float> silence(kShortLoop, 0.0f);
+    auto& plugin = *static_cast<lv2::LoopPlugin*>(handle);
+    if (!plugin.restore(SavedLoop{silence, stereo ? 2 : 1, 0, 0, false, false})) {
+        std::abort();
+    }
     return handle;
 }
 

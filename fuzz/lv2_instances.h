@@ -5,6 +5,7 @@
 #include <lv2/core/lv2.h>
 
 #include <array>
+#include <cstddef>
 
 #include "tests/lv2/urid_map.h"
 
@@ -23,6 +24,11 @@ public:
     lv2_test::CapturingLog& log() { return messages; }
     // The edition's instance, as a new one is; the stereo edition's when `stereo`.
     LV2_Handle fresh(bool stereo);
+    // The same with a silent loop of kShortLoop slots instead of the new loop's four seconds:
+    // every save and restore copies the whole loop several times, and a short loop keeps an
+    // input that saves many times fast. The commands still make loops of any length.
+    LV2_Handle withShortLoop(bool stereo);
+    static constexpr size_t kShortLoop = 4096;
     const LV2_Descriptor& descriptor(bool stereo) const { return *descriptors[stereo ? 1 : 0]; }
 
 private:

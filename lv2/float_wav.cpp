@@ -176,6 +176,9 @@ std::optional<FloatWav> decodeFloatWav(std::span<const uint8_t> bytes, size_t ma
                 return std::nullopt;
             }
             FloatWav wav{format->channels, format->sampleRate, std::vector<float>(count)};
+            if (count == 0) {
+                return wav;
+            }
             if (format->tag == kFormatFloat && format->bits == kBitsPerSample) {
                 std::memcpy(wav.samples.data(), &bytes[bodyStart], size);
             } else {

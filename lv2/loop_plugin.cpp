@@ -196,7 +196,8 @@ void LoopPlugin::reset() {
 }
 
 void LoopPlugin::startFresh() {
-    const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
+    // Made once: a host that restores many instances, or resets one often, allocates no more.
+    static const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
     looper.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
 }
 

@@ -214,29 +214,39 @@ struct RestoredLoop {
     SavedLoop fields;
 };
 
-// The WAV bytes of the loop, from the file the state names or from the state itself.
-std::optional<std::vector<uint8_t>> savedWav(const StateReader& reader, const Urids& urids,
-                                             size_t limit, const LV2_Feature* const* features,
-                                             std::string& error) {
+// The WAV bytes of the loop: read from the file the state names into `fileBytes`, or the
+// state's own chunk as it lies; empty with `error` set when there are none.
+std::span<const uint8_t> savedWav(const StateReader& reader, const Urids& urids, size_t limit,
+                                  const LV2_Feature* const* features,
+                                  std::vector<uint8_t>& fileBytes, std::string& error) {
     if (const char* const abstractPath = reader.path(urids.loopFile)) {
         const auto* const mapPath =
             featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
+        std::optional<std::vector<uint8_t>> read;
         if (mapPath == nullptr) {
-            return readFile(abstractPath, limit, error);
+            read = readFile(abstractPath, limit, error);
+        } else {
+            const HostPath path(mapPath->absolute_path(mapPath->handle, abstractPath), features);
+            if (path.get() == nullptr) {
+                error = std::string("the host cannot find the loop file ") + abstractPath;
+                return {};
+            }
+            read = readFile(path.get(), limit, error);
         }
-        const HostPath path(mapPath->absolute_path(mapPath->handle, abstractPath), features);
-        if (path.get() == nullptr) {
-            error = std::string("the host cannot find the loop file ") + abstractPath;
-            return std::nullopt;
+        if (!read) {
+            return {};
         }
-        return readFile(path.get(), limit, error);
+        fileBytes = std::move(*read);
+        if (fileBytes.empty()) {
+            error = "the loop file is no loop of this shape: it is not a WAV file";
+        }
+        return fileBytes;
     }
     const std::span<const uint8_t> bytes = reader.chunk(urids.loopWav);
     if (bytes.empty()) {
         error = "it holds neither a loop file nor the loop's samples";
-        return std::nullopt;
     }
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 std::optional<RestoredLoop> readLoop(LoopPlugin& plugin, const StateReader& reader,
@@ -262,12 +272,13 @@ std::optional<RestoredLoop> readLoop(LoopPlugin& plugin, const StateReader& read
     }
     // 64-bit floats are the widest samples a loop file may hold.
     const size_t limit = kHeaderAllowance + static_cast<size_t>(longest + 1) * sizeof(double);
-    const std::optional<std::vector<uint8_t>> wav = savedWav(reader, urids, limit, features, error);
-    if (!wav) {
+    std::vector<uint8_t> fileBytes;
+    const std::span<const uint8_t> wav = savedWav(reader, urids, limit, features, fileBytes, error);
+    if (wav.empty()) {
         return std::nullopt;
     }
     std::string note;
-    RestoredLoop restored{loopFromWav(*wav, *length, *channels, plugin.sampleRate(), error, note),
+    RestoredLoop restored{loopFromWav(wav, *length, *channels, plugin.sampleRate(), error, note),
                           {}};
     if (restored.slots.empty()) {
         return std::nullopt;

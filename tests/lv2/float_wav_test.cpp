@@ -130,6 +130,7 @@ TEST(FloatWav, ReadsIntegerSamplesAndDoublesAsFloats) {
          {-1.0f, -1.0f / 8388608.0f, 0.5f, 0.0f}},
         {"32-bit", 1, 32, {0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0xC0}, {-1.0f, -0.5f}},
         {"64-bit float", 3, 64, doubles, {0.1f, -1.5f}},
+        {"an empty data chunk", 3, 32, {}, {}},
     };
     for (const Case& c : cases) {
         std::string error;
