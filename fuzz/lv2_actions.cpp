@@ -21,6 +21,12 @@ enum class Action : uint8_t { Run, Control, State, Reactivate, MidiPort, OutputO
 constexpr uint32_t kLongestBlock = 4096;
 constexpr uint8_t kMostEvents = 16;
 constexpr int64_t kEarliestFrame = -256;
+// A save and restore copies the whole loop several times: a longer loop is not saved, so that an
+// input that grows its loop and saves often stays fast. Saving loops of every length is the unit
+// tests' (tests/lv2), and restoring from any bytes lv2_state_fuzz's.
+constexpr int32_t kLongestSavedLoop = 16384;
+// Room for a block's events: each takes its header and up to 8 bytes.
+constexpr size_t kSequenceBytes = 1024;
 
 // The loop's commands, as FuzzEvents picks them: ten note-ons and two controllers.
 constexpr std::array<std::array<uint8_t, 2>, 12> kCommands{{
@@ -53,7 +59,7 @@ const LV2_State_Interface& stateOf(const LV2_Descriptor& descriptor) {
 Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, Lv2Instances& instances)
     : input(fuzzInput), urids(instances.urids()), stereo(input.byte() % 2 != 0),
       descriptor(instances.descriptor(stereo)), channelCount(stereo ? 2 : 1),
-      midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent)) {
+      midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent), kSequenceBytes) {
     handle = instances.withShortLoop(stereo);
     for (uint32_t port = 1; port <= 3; ++port) {
         descriptor.connect_port(handle, port, &controls[port - 1]);
@@ -127,6 +133,11 @@ const char* Lv2Actions::control() {
 }
 
 const char* Lv2Actions::saveAndRestore() {
+    if (plugin().engine().loopLength() > kLongestSavedLoop) {
+        descriptor.deactivate(handle);
+        descriptor.activate(handle);
+        return "deactivate and activate (a loop too long to save here)";
+    }
     lv2_test::StateStore store;
     descriptor.deactivate(handle);
     if (store.save(stateOf(descriptor), handle) != LV2_STATE_SUCCESS) {

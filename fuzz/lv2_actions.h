@@ -12,7 +12,8 @@
 //      replaced by a loop command (by the byte after it, as FuzzEvents::command picks)
 //   01 control: port (byte, modulo 3: feedback, loop mix, dry mix), value (float32)
 //   02 state: save, then a spoiler byte (00: none; 01: a byte of the samples; 02: an integer
-//      value) with its position and value, then restore
+//      value) with its position and value, then restore; a loop of more than 16,384 slots is
+//      not saved (deactivate and activate instead)
 //   03 deactivate and activate again
 //   04 the MIDI port connected or not, in turn
 //   05 output 1 on the last input's buffer, or on its own, in turn

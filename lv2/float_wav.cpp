@@ -81,29 +81,41 @@ std::optional<Format> readFormat(std::span<const uint8_t> body, std::string& err
     return format;
 }
 
-// One sample as a float: integers scaled so that full scale is 1.0, 64-bit floats rounded.
-float sampleAt(const uint8_t* at, const Format& format) {
-    if (format.tag == kFormatFloat && format.bits == 32) {
-        float value = 0.0f;
-        std::memcpy(&value, at, sizeof value);
-        return value;
+// Every sample of the data as a float, `convert` taking one sample's bytes.
+template <typename Convert>
+void convertSamples(const uint8_t* data, size_t sampleBytes, size_t count, float* samples,
+                    Convert convert) {
+    for (size_t i = 0; i < count; ++i) {
+        samples[i] = convert(data + i * sampleBytes);
     }
+}
+
+// The samples of any other format than 32-bit floats: integers scaled so that full scale is
+// 1.0, 64-bit floats rounded.
+void convertSamples(const uint8_t* data, const Format& format, size_t count, float* samples) {
     if (format.tag == kFormatFloat) {
-        double value = 0.0;
-        std::memcpy(&value, at, sizeof value);
-        return static_cast<float>(value);
+        convertSamples(data, 8, count, samples, [](const uint8_t* at) {
+            double value = 0.0;
+            std::memcpy(&value, at, sizeof value);
+            return static_cast<float>(value);
+        });
+    } else if (format.bits == 16) {
+        convertSamples(data, 2, count, samples, [](const uint8_t* at) {
+            return static_cast<float>(static_cast<int16_t>(readU16(at))) / 32768.0f;
+        });
+    } else if (format.bits == 24) {
+        convertSamples(data, 3, count, samples, [](const uint8_t* at) {
+            const auto value = static_cast<int32_t>(uint32_t{at[0]} << 8 | uint32_t{at[1]} << 16 |
+                                                    uint32_t{at[2]} << 24) /
+                               256;
+            return static_cast<float>(value) / 8388608.0f;
+        });
+    } else {
+        convertSamples(data, 4, count, samples, [](const uint8_t* at) {
+            return static_cast<float>(static_cast<double>(static_cast<int32_t>(readU32(at))) /
+                                      2147483648.0);
+        });
     }
-    if (format.bits == 16) {
-        return static_cast<float>(static_cast<int16_t>(readU16(at))) / 32768.0f;
-    }
-    if (format.bits == 24) {
-        const auto value = static_cast<int32_t>(uint32_t{at[0]} << 8 | uint32_t{at[1]} << 16 |
-                                                uint32_t{at[2]} << 24) /
-                           256;
-        return static_cast<float>(value) / 8388608.0f;
-    }
-    return static_cast<float>(static_cast<double>(static_cast<int32_t>(readU32(at))) /
-                              2147483648.0);
 }
 
 }  // namespace
@@ -182,9 +194,7 @@ std::optional<FloatWav> decodeFloatWav(std::span<const uint8_t> bytes, size_t ma
             if (format->tag == kFormatFloat && format->bits == kBitsPerSample) {
                 std::memcpy(wav.samples.data(), &bytes[bodyStart], size);
             } else {
-                for (size_t i = 0; i < count; ++i) {
-                    wav.samples[i] = sampleAt(&bytes[bodyStart + i * sampleBytes], *format);
-                }
+                convertSamples(&bytes[bodyStart], *format, count, wav.samples.data());
             }
             return wav;
         }

@@ -437,6 +437,64 @@ TEST_F(LoopStateTest, SavingWhileRunGoesOnSavesTheLoopAsItStoodBetweenTwoBlocks)
     }
 }
 
+// The audio stops (a host's engine stalls) while a save waits, and starts again later: the saving
+// thread copies the loop itself, and the blocks after it must not write the loop while it reads
+// (ThreadSanitizer sees a copy and a block without an order between them even when they do not
+// overlap in time). The pause is longer than any wait of the saving thread.
+TEST_F(LoopStateTest, AudioThatStallsDuringASaveAndComesBackSavesTheLoopAsItStoodAtTheStall) {
+    static constexpr uint32_t kSmallBlock = 64;
+    constexpr uint32_t kBlocksBefore = 50;
+    const auto plugin = make(kMonoUri);
+    MidiSequence midi(sequenceType(), midiEventType());
+    midi.add(0, {0x90, 67, 100});
+    plugin->connectMidi(&midi);
+    const auto play = [&](uint32_t block) {
+        plugin->run(kSmallBlock,
+                    [block](int ch, uint32_t i) { return phrase(ch, block * kSmallBlock + i); });
+        midi.clear();
+    };
+    std::atomic<bool> stalled{false};
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        uint32_t block = 0;
+        for (; block < kBlocksBefore; ++block) {
+            play(block);
+        }
+        stalled = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        while (!stop.load()) {
+            play(block++);
+        }
+    });
+    while (!stalled.load()) {
+        std::this_thread::yield();
+    }
+    StateStore store;
+    ASSERT_EQ(store.save(*plugin), LV2_STATE_SUCCESS);
+    stop = true;
+    audio.join();
+
+    Looper reference;
+    reference.processMidiMessage(0x90, 67, 100);
+    std::array<float, kSmallBlock> left{};
+    std::array<float, kSmallBlock> right{};
+    float* outputs[]{left.data(), right.data()};
+    for (uint32_t block = 0; block < kBlocksBefore; ++block) {
+        std::array<float, kSmallBlock> samples{};
+        for (uint32_t i = 0; i < kSmallBlock; ++i) {
+            samples[i] = phrase(0, block * kSmallBlock + i);
+        }
+        const float* inputs[]{samples.data()};
+        reference.processBlock(inputs, outputs, static_cast<int32_t>(kSmallBlock));
+    }
+    EXPECT_EQ(integer(store, lv2::kPositionKey), reference.position());
+    std::string error;
+    const std::vector<float> saved =
+        lv2::decodeFloatWav(store.values.at(key(lv2::kLoopWavKey)).bytes, 1 << 20, error)->samples;
+    const std::span<const float> loop = reference.loop();
+    EXPECT_TRUE(std::equal(loop.begin(), loop.end(), saved.begin(), saved.end()));
+}
+
 // A host that keeps the plug-in active but has stopped calling run(): the save does not hang.
 TEST_F(LoopStateTest, SavingWhileTheHostCallsNoRunStillSaves) {
     const auto plugin = make(kMonoUri);
