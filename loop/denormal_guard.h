@@ -13,35 +13,33 @@ namespace kestrune {
 
 class DenormalGuard {
 public:
-    // Writing the mode register is slow next to a short block: skip it when the caller (as many
-    // hosts do on their audio thread) already flushes.
-    DenormalGuard() : saved(_mm_getcsr()) {
-        if ((saved & kFlush) != kFlush) {
+    // Writing the mode register is slow next to a short block: the guard writes it only when the
+    // caller (unlike many hosts on their audio thread) does not flush already, and then writes the
+    // caller's mode back when it ends.
+    DenormalGuard() : saved(_mm_getcsr()), switched(!flushes(saved)) {
+        if (switched) {
             _mm_setcsr(saved | kFlush);
         }
     }
     ~DenormalGuard() {
-        if ((saved & kFlush) != kFlush) {
+        if (switched) {
             _mm_setcsr(saved);
         }
     }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
-    // Whether the calling thread flushes already, so that a guard would change nothing.
-    static bool callerFlushes() { return (_mm_getcsr() & kFlush) == kFlush; }
-
 private:
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
     static constexpr unsigned kFlush = kFlushToZero | kDenormalsAreZero;
+    static bool flushes(unsigned mode) { return (mode & kFlush) == kFlush; }
+
     unsigned saved;
+    bool switched;
 };
 #else
-class DenormalGuard {
-public:
-    static bool callerFlushes() { return true; }
-};
+class DenormalGuard {};
 #endif
 
 }  // namespace kestrune

@@ -48,7 +48,7 @@ std::vector<uint32_t> playBlock(Looper& looper) {
     return bits;
 }
 
-void sendNote(Looper& looper, int32_t note) { looper.processMidiMessage(midi::kNoteOn, note, 100); }
+void sendNote(Looper& looper, uint8_t note) { looper.processMidiMessage(midi::kNoteOn, note, 100); }
 
 TEST(Looper, StartsSilentWithTheDefaultGains) {
     Looper looper;
@@ -109,10 +109,10 @@ TEST(Looper, RestoredLoopPlaysOnLikeTheSavedOne) {
     EXPECT_TRUE(restored.halfSpeed());
     restored.setRecordLevel(saved.recordLevel());
 
-    for (const int32_t note : {midi::kRecord, midi::kHalfSpeed, midi::kRecallMarker}) {
+    for (const uint8_t note : {midi::kRecord, midi::kHalfSpeed, midi::kRecallMarker}) {
         sendNote(saved, note);
         sendNote(restored, note);
-        ASSERT_EQ(playBlock(restored), playBlock(saved)) << note;
+        ASSERT_EQ(playBlock(restored), playBlock(saved)) << int{note};
     }
     EXPECT_EQ(bitsOf(restored.loop()), bitsOf(saved.loop()));
 }
