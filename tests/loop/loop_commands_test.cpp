@@ -1,6 +1,7 @@
 // The note and controller commands on the loop state, run through processMidiMessage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/command_table.h"
 #include "tests/loop/loop_command_fixture.h"
 
 namespace kestrune {
@@ -282,6 +284,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Message{0xB0, 120, 0}, Message{0xB0, 121, 0}, Message{0xB0, 123, 0},
                       Message{0xB0, 126, 1}, Message{0xB0, 0xFF, 1}, Message{0xB0, 127, 0xFF},
                       Message{0xB0, 127, 0x80}, Message{0xB0, 36, 100}));
+
+// The command table that hosts, keys and note names read is the engine's: every note of the table
+// runs a command, and no other note does; the same for the controllers. The starting state is one
+// that every command changes.
+TEST_F(LoopCommands, TheCommandTableListsEveryCommandTheEngineRuns) {
+    const auto inTable = [](int note) { return loopCommandOfNote(note).has_value(); };
+    for (int note = 0; note < 128; ++note) {
+        setUpLoop(countingLoop(6), 3, 1);
+        const LoopState before = probe.state();
+        this->note(static_cast<uint8_t>(note));
+        EXPECT_EQ(probe.state() != before, inTable(note)) << "note " << note;
+    }
+    for (int number = 0; number < 128; ++number) {
+        setUpLoop(countingLoop(6), 3, 1);
+        const LoopState before = probe.state();
+        controller(static_cast<uint8_t>(number), 127);
+        const bool listed =
+            std::any_of(kLoopControllers.begin(), kLoopControllers.end(),
+                        [&](const LoopController& row) { return row.controller == number; });
+        EXPECT_EQ(probe.state() != before, listed) << "controller " << number;
+        probe.setRecording(false);
+    }
+}
+
+// Names, notes and keys each pick out one command.
+static_assert([] {
+    for (size_t i = 0; i < kLoopCommands.size(); ++i) {
+        for (size_t j = i + 1; j < kLoopCommands.size(); ++j) {
+            const LoopCommand& a = kLoopCommands[i];
+            const LoopCommand& b = kLoopCommands[j];
+            if (a.name == b.name || a.note == b.note || a.key == b.key) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
 
 TEST_F(LoopCommands, SustainSetsRecordingFromThePedalValue) {
     setUpLoop({1}, 0, 0);
