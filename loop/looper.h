@@ -185,6 +185,8 @@ private:
     SlotStore* store;
     SharedGains working;
     State state;
+    // Whether the audio thread flushed subnormals at the last block (see DenormalGuard).
+    bool callerFlushed = false;
 };
 
 }  // namespace kestrune

@@ -250,7 +250,7 @@ void Looper::processBlock(const float* const* inputs, float* const* outputs, int
         return;
     }
     // Subnormal numbers flushed to zero for the whole block, whatever path it takes.
-    const DenormalGuard flushDenormals;
+    const DenormalGuard flushDenormals(callerFlushed);
     const LoopGains gains = working.get();
     const int32_t channels = state.channels;
     const int32_t position = state.position;
