@@ -13,14 +13,14 @@ namespace kestrune {
 namespace {
 
 constexpr int32_t kLimit = 2 * 352800;  // stereo
-constexpr int kNoteOn = 0x90;
-constexpr int kControlChange = 0xB0;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
 
 struct Command {
     std::string name;
-    int status;
-    int data1;
-    int data2;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
     int32_t startSlots;
     bool halfSpeed;
     int32_t resultSlots;

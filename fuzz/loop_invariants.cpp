@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "fuzz/array_blocks.h"
 #include "loop/loop_effect.h"
@@ -21,14 +24,6 @@ bool bufferHoldsLoop(const Looper& looper) {
            static_cast<size_t>(looper.loopLength()) * sizeof(float);
 }
 
-// What the audio path relies on: a loop of at least one slot, the position inside it, one or two
-// channels.
-bool consistent(const Looper& looper) {
-    return looper.hasLoop() && looper.loopLength() >= 1 && looper.position() >= 0 &&
-           looper.position() < looper.loopLength() &&
-           (looper.channels() == 1 || looper.channels() == 2);
-}
-
 }  // namespace
 
 void failLooperCheck(const char* action, const char* broken, const Looper& looper) {
@@ -39,11 +34,14 @@ void failLooperCheck(const char* action, const char* broken, const Looper& loope
 }
 
 void checkLooperInvariants(const Looper& looper, const char* action) {
-    if (!consistent(looper)) {
-        failLooperCheck(action, "loop state broken", looper);
+    // What the audio path relies on: a loop that the looper would take back as a saved one (at
+    // least one slot and no more than any command makes, the position inside it, one or two
+    // channels).
+    if (!looper.hasLoop()) {
+        failLooperCheck(action, "no loop", looper);
     }
-    if (looper.loopLength() > Looper::kLongestLoop) {
-        failLooperCheck(action, "loop grew past its cap", looper);
+    if (const std::optional<std::string_view> why = Looper::whyRefused(looper.savedLoop())) {
+        failLooperCheck(action, std::string(*why).c_str(), looper);
     }
     if (!(looper.recordLevel() >= kLowestLevel && looper.recordLevel() <= kHighestLevel)) {
         failLooperCheck(action, "record level left its ramp", looper);

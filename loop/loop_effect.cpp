@@ -2,6 +2,8 @@
 // audio blocks and event lists.
 #include "loop/loop_effect.h"
 
+#include "loop/loop_identity.h"
+
 namespace kestrune {
 
 LoopEffect::LoopEffect(audioMasterCallback hostCallback)
@@ -15,7 +17,7 @@ LoopEffect::LoopEffect(audioMasterCallback hostCallback)
         setCanReplacing(true);
         setHasVu(false);
         setHasClip(false);
-        setUniqueID(fourCharCode('W', 'v', 'M', 'h'));
+        setUniqueID(kLoopUniqueId);
     }
 }
 
@@ -74,10 +76,10 @@ int32_t LoopEffect::processEvents(VstEvents* events) {
         if (event == nullptr || event->type != kVstMidiType) {
             continue;
         }
+        // The interface carries the message as chars; the engine takes them as the bytes they are.
         const auto* const midi = reinterpret_cast<const VstMidiEvent*>(event);
-        engine.processMidiMessage(static_cast<unsigned char>(midi->midiData[0]) & 0xF0,
-                                  static_cast<int8_t>(midi->midiData[1]),
-                                  static_cast<int8_t>(midi->midiData[2]));
+        const auto byte = [midi](int index) { return static_cast<uint8_t>(midi->midiData[index]); };
+        engine.processMidiMessage(byte(0), byte(1), byte(2));
     }
     return 1;
 }

@@ -1,6 +1,11 @@
 // LoopEffect: the loop effect's VST 2 face. It owns a Looper and forwards to it: audio blocks,
 // MIDI events and the working gains that its three parameters set. Beside that it keeps a bank of
 // 32 programs and answers the host's questions about parameters, programs and identity.
+//
+// Threads: processReplacing and processEvents run on the host's audio thread. setParameter and
+// getParameter may come from another thread (a user interface, automation) while they run: the
+// looper's gains are atomic, and the program bank, which setParameter also writes, is not read
+// by the audio thread. The other calls come from one thread at a time, as hosts make them.
 #pragma once
 
 #include <cstdint>

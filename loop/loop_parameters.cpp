@@ -6,16 +6,13 @@
 #include <cstring>
 
 #include "loop/loop_effect.h"
+#include "loop/loop_identity.h"
 
 namespace kestrune {
 
 namespace {
 
 constexpr int32_t kNumOutputPins = 2;
-constexpr char kEffectName[] = "KestruneVST vTavix";
-constexpr char kVendorName[] = "Kestrune Lab";
-constexpr char kProductName[] = "KestruneVST Tavix Version";
-constexpr int32_t kVendorVersion = 1;
 constexpr const char* kCapabilities[] = {"receiveVstEvents", "receiveVstMidiEvent"};
 
 bool isProgram(int32_t index) { return index >= 0 && index < LoopEffect::kNumPrograms; }
@@ -123,13 +120,13 @@ bool LoopEffect::getOutputProperties(int32_t index, VstPinProperties* properties
     return true;
 }
 
-bool LoopEffect::getEffectName(char* text) { return copyText(text, kEffectName); }
+bool LoopEffect::getEffectName(char* text) { return copyText(text, kLoopEffectName); }
 
-bool LoopEffect::getVendorString(char* text) { return copyText(text, kVendorName); }
+bool LoopEffect::getVendorString(char* text) { return copyText(text, kLoopVendorName); }
 
-bool LoopEffect::getProductString(char* text) { return copyText(text, kProductName); }
+bool LoopEffect::getProductString(char* text) { return copyText(text, kLoopProductName); }
 
-int32_t LoopEffect::getVendorVersion() { return kVendorVersion; }
+int32_t LoopEffect::getVendorVersion() { return kLoopVendorVersion; }
 
 // Only exact texts count: case matters, and neither a prefix nor a longer text matches.
 int32_t LoopEffect::canDo(char* text) {

@@ -1,10 +1,11 @@
-// The loop effect's three parameters, declared once: their indexes, names and labels, and the gain
-// that each one sets, in the current program and in the looper alike.
+// The loop effect's three parameters, declared once: their indexes, names, labels, ranges and
+// defaults, how their values are shown, and the gain that each one sets, in the current program
+// and in the looper alike. Both plug-in faces and the host read them here.
 #pragma once
 
 #include <cstdint>
 
-#include "loop/looper.h"
+#include "loop/loop_gains.h"
 
 namespace kestrune {
 
@@ -15,20 +16,29 @@ struct LoopParameterInfo {
     const char* name;
     const char* label;
     float LoopGains::*gain;  // of a program (LoopProgram::gains) and of the looper
+    float minimum;
+    float maximum;
+
+    // What a new effect plays with: the gain's value in a default LoopGains.
+    constexpr float defaultValue() const { return LoopGains{}.*gain; }
 };
 
-// Values are stored as the host gives them, unscaled: the label says "%", the display shows the
-// number itself.
+// Values are stored as the host gives them, unscaled and unclamped (the range is what a host
+// offers): the label says "%", and the display shows the number itself, as the frame's
+// formatFloat writes it ("0.949999").
 inline constexpr LoopParameterInfo kLoopParameters[kNumLoopParameters] = {
-    {kFeedback, "Feedback", "%", &LoopGains::feedback},
-    {kLoopMix, "Loop Mix", "%", &LoopGains::loopMix},
-    {kDryMix, "Dry Mix", "%", &LoopGains::dryMix},
+    {kFeedback, "Feedback", "%", &LoopGains::feedback, 0.0f, 1.0f},
+    {kLoopMix, "Loop Mix", "%", &LoopGains::loopMix, 0.0f, 1.0f},
+    {kDryMix, "Dry Mix", "%", &LoopGains::dryMix, 0.0f, 1.0f},
 };
 
-// Each row sits at its own index, so that kLoopParameters[index] is that parameter.
+// Each row sits at its own index, so that kLoopParameters[index] is that parameter, and its
+// default lies in its range.
 static_assert([] {
     for (int32_t i = 0; i < kNumLoopParameters; ++i) {
-        if (kLoopParameters[i].index != i) {
+        const LoopParameterInfo& row = kLoopParameters[i];
+        if (row.index != i || row.defaultValue() < row.minimum ||
+            row.defaultValue() > row.maximum) {
             return false;
         }
     }

@@ -1,7 +1,7 @@
 // One program of the bank: the three parameter values and a name of at most 23 characters.
 #pragma once
 
-#include "loop/looper.h"
+#include "loop/loop_gains.h"
 
 namespace kestrune {
 

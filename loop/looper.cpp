@@ -54,20 +54,37 @@ SavedLoop Looper::savedLoop() const {
     return {loop(), state.channels, state.position, state.marker, state.reverse, state.halfSpeed};
 }
 
+std::optional<std::string_view> Looper::whyRefused(const SavedLoop& saved) {
+    const size_t length = saved.slots.size();
+    if (length == 0) {
+        return "the loop is empty";
+    }
+    if (length > static_cast<size_t>(kLongestLoop)) {
+        return "the loop is longer than any loop the looper makes";
+    }
+    if (saved.channels != 1 && saved.channels != 2) {
+        return "the channel count is neither 1 nor 2";
+    }
+    if (saved.position < 0 || static_cast<size_t>(saved.position) >= length) {
+        return "the position lies outside the loop";
+    }
+    if (saved.marker < 0) {
+        return "the marker is negative";
+    }
+    return std::nullopt;
+}
+
 bool Looper::restoreLoop(const SavedLoop& saved) {
-    const auto length = static_cast<int64_t>(saved.slots.size());
-    const bool consistent = length >= 1 && length <= kLongestLoop &&
-                            (saved.channels == 1 || saved.channels == 2) && saved.position >= 0 &&
-                            saved.position < length && saved.marker >= 0;
-    if (!consistent) {
+    if (whyRefused(saved)) {
         return false;
     }
-    Slots slots = allocateSlots(static_cast<int32_t>(length));
+    const auto length = static_cast<int32_t>(saved.slots.size());
+    Slots slots = allocateSlots(length);
     if (!slots) {
         return false;
     }
     std::copy(saved.slots.begin(), saved.slots.end(), slots.get());
-    installLoop(std::move(slots), static_cast<int32_t>(length));
+    installLoop(std::move(slots), length);
     state.channels = saved.channels;
     state.position = saved.position;
     state.marker = saved.marker;

@@ -1,26 +1,25 @@
 // Looper: the loop engine. One loop buffer that the input is overdubbed into with feedback and
 // that plays back under the dry signal, and the MIDI commands that reshape and steer it. It knows
 // no plug-in interface: a plug-in face sets its gains and its channel count, hands it blocks of
-// plain float arrays and MIDI messages as numbers, and saves and restores its loop.
+// plain float arrays and MIDI messages as bytes, and saves and restores its loop.
 //
 // Threads: processBlock, processMidiMessage, setChannels and restoreLoop change the loop state
 // and must be called one after another, never at the same time (a plug-in calls them from its
-// audio thread). setGains and setGain may come from another thread: processBlock reads the three
-// gains once, at its start, so a change shows from the next block on.
+// audio thread); so must the readers of the loop state. setGains, setGain and gains() may come
+// from any thread at any time (each gain is an atomic of its own, loop_gains.h): processBlock
+// reads each gain once, at its start, so a change shows from the next block on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
+
+#include "loop/loop_gains.h"
+#include "loop/loop_length.h"
 
 namespace kestrune {
-
-// The audio path's three working values, as a new loop effect plays with them.
-struct LoopGains {
-    float feedback = 0.95f;  // on a slot's old content whenever the audio path writes that slot
-    float loopMix = 1.0f;    // of the loop in the output
-    float dryMix = 0.0f;     // of the input in the output
-};
 
 // What a host's saved session keeps of a loop: all of its state but whether it is recording and
 // the record level, which stay as they are when the loop is restored.
@@ -46,10 +45,11 @@ public:
 
 class Looper {
 public:
-    static constexpr int32_t kSlotsPerSecond = 44100;
-    static constexpr int32_t kInitialLength = 4 * kSlotsPerSecond;
+    // Frames a second of loop length, at every sample rate (loop_length.h).
+    static constexpr int32_t kSlotsPerSecond = loop_length::kFramesPerSecond;
+    static constexpr int32_t kInitialLength = loop_length::kDefaultSeconds * kSlotsPerSecond;
     // Loop length, Double and Mirror keep a loop within this many slots per channel.
-    static constexpr int32_t kSizeLimitPerChannel = 8 * kSlotsPerSecond;
+    static constexpr int32_t kSizeLimitPerChannel = loop_length::kLongestSeconds * kSlotsPerSecond;
     // Half speed stops stretching here, so that repeated stretches cannot exhaust the host's
     // memory.
     static constexpr int32_t kStretchLimitPerChannel = 4 * kSizeLimitPerChannel;
@@ -69,10 +69,10 @@ public:
     // False when memory for the initial loop could not be had; such a looper does nothing.
     bool hasLoop() const { return state.loopBuffer != nullptr; }
 
-    void setGains(const LoopGains& gains) { working = gains; }
+    void setGains(const LoopGains& gains) { working.setAll(gains); }
     // One of the three gains, e.g. setGain(&LoopGains::dryMix, 0.5f); the others are not touched.
-    void setGain(float LoopGains::*gain, float value) { working.*gain = value; }
-    const LoopGains& gains() const { return working; }
+    void setGain(float LoopGains::*gain, float value) { working.set(gain, value); }
+    LoopGains gains() const { return working.get(); }
 
     // How many input channels the next blocks carry, and so how the slots are interleaved: 1 or 2.
     // Any other count is ignored.
@@ -87,10 +87,11 @@ public:
     // array holds at least `frames` floats. Allocates nothing, locks nothing.
     void processBlock(const float* const* inputs, float* const* outputs, int32_t frames);
 
-    // Runs the loop command of one MIDI message. `status` has its channel bits cleared (a
-    // multiple of 16); the data bytes come as signed 8-bit values, so bytes of 128..255 are
-    // negative and act as no value.
-    void processMidiMessage(int32_t status, int32_t data1, int32_t data2);
+    // Runs the loop command of one MIDI message: its status byte (on any channel) and two data
+    // bytes, 0 for a byte the message lacks. A data byte of 128..255 is no MIDI value: as a note,
+    // a controller, a velocity or a length it runs nothing, as the sustain pedal's value it counts
+    // as the pedal up.
+    void processMidiMessage(uint8_t status, uint8_t data1, uint8_t data2);
 
     // The loop state. The span and SavedLoop views last until the next command or restore.
     std::span<const float> loop() const;
@@ -105,12 +106,16 @@ public:
 
     // The loop as a session saves it.
     SavedLoop savedLoop() const;
+    // Why restoreLoop refuses a saved loop, or nothing when it takes it: the loop is empty or
+    // longer than kLongestLoop, `channels` is not 1 or 2, `position` lies outside the loop or
+    // `marker` is negative. A marker at or beyond the end is accepted: Fold and Half speed leave
+    // such markers, and Recall marker brings them inside. Any sample value is taken as it is.
+    // The loop of every looper that has one (savedLoop()) passes.
+    static std::optional<std::string_view> whyRefused(const SavedLoop& saved);
     // Installs a loop restored from a session: a copy of its slots and its fields. `saved.slots`
-    // may view this looper's own loop. Refused (answering false, changing nothing) when the
-    // loop is empty or longer than kLongestLoop, `channels` is not 1 or 2, `position` lies outside
-    // the loop or `marker` is negative, or when memory for the copy cannot be had. A marker at or
-    // beyond the end is accepted: Fold and Half speed leave such markers, and Recall marker
-    // brings them inside. Any sample value is taken as it is, bit for bit.
+    // may view this looper's own loop. Refused (answering false, changing nothing) when
+    // whyRefused names a reason, or when memory for the copy cannot be had. Every sample value
+    // is copied bit for bit.
     bool restoreLoop(const SavedLoop& saved);
 
     // For tests and benchmarks only: the record level otherwise reaches a value only by ramping
@@ -125,9 +130,10 @@ private:
     };
     using Slots = std::unique_ptr<float[], GiveBack>;
 
-    // The loop state. What the audio path relies on, and every command keeps: loopBuffer holds
-    // exactly loopLength slots, loopLength is at least 1, position lies in 0..loopLength-1 and
-    // channels is 1 or 2.
+    // The loop state. What the audio path relies on, and every command keeps, once the looper has
+    // a loop at all (hasLoop): loopBuffer holds exactly loopLength slots, loopLength is at least
+    // 1, position lies in 0..loopLength-1 and channels is 1 or 2 (whyRefused(savedLoop()) names
+    // nothing).
     struct State {
         Slots loopBuffer;
         float recordLevel = 0.0f;
@@ -144,7 +150,7 @@ private:
 
     // The MIDI commands (looper_commands.cpp). A command that needs a new buffer and cannot get
     // one changes nothing.
-    void runNoteCommand(int32_t note);
+    void runNoteCommand(uint8_t note);
     void clearLoop();
     void toggleReverse();
     void toggleHalfSpeed();
@@ -158,8 +164,8 @@ private:
     void mirrorLoop();
     void growTwice(void (*fill)(const float* old, int32_t length, float* grown));
     void addReverse();
-    void sustain(int32_t value);
-    void changeLoopLength(int32_t value);
+    void sustain(uint8_t value);
+    void changeLoopLength(uint8_t value);
 
     // Every loop buffer comes from allocateSlots (uninitialised; null when the store has none)
     // and goes into place through installLoop, which gives back the buffer it replaces: these two
@@ -177,8 +183,10 @@ private:
     bool reshapeLoop(int32_t length, Fill fill);
 
     SlotStore* store;
-    LoopGains working;
+    SharedGains working;
     State state;
+    // Whether the audio thread flushed subnormals at the last block (see DenormalGuard).
+    bool callerFlushed = false;
 };
 
 }  // namespace kestrune

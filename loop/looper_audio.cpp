@@ -13,9 +13,9 @@
 // sample once more and costs as much again even with AVX2 (the README's benchmarks section). A
 // block that only plays, which leaves the loop as it was, goes first without the check and is
 // played again checked only when its outputs show a sample that is not finite (unchecked_play.h).
+// The rule itself is written once, in mixing_rule.h; the runs here differ only in the order in
+// which they visit the slots.
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -24,6 +24,7 @@
 
 #include "loop/denormal_guard.h"
 #include "loop/looper.h"
+#include "loop/mixing_rule.h"
 #include "loop/sample_arrays.h"
 #include "loop/unchecked_play.h"
 
@@ -31,11 +32,9 @@ namespace kestrune {
 
 namespace {
 
-constexpr float kRampStep = 0.005f;
+using mixing::finiteOrZero;
 
-// A host glitch must not poison the loop for ever: a sample that is not finite counts as silence.
-// In a steady run the compiler turns this into three vector operations per four samples.
-inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
+constexpr float kRampStep = 0.005f;
 
 // A steady run takes the host's arrays from the run's first frame on (in1 is unused in mono), the
 // gains and the record level as separate values, which the calling convention keeps in registers:
@@ -43,6 +42,19 @@ inline float finiteOrZero(float x) { return std::isfinite(x) ? x : 0.0f; }
 using SteadyRun = void (*)(float* loop, const float* in0, const float* in1, float* out0,
                            float* out1, int32_t frames, float feedback, float loopMix, float dryMix,
                            float level);
+
+// One slot at a constant record level: answers what the output hears of it and, when Write, writes
+// the overdub into it.
+template <bool Write>
+inline float mixSlot(float& slot, float input, float feedback, float loopMix, float dryMix,
+                     float level) {
+    const float x = finiteOrZero(input);
+    const float old = slot;
+    if constexpr (Write) {
+        slot = mixing::overdubbed(old, x, feedback, level);
+    }
+    return mixing::played(old, x, loopMix, dryMix);
+}
 
 // `frames` frames from slot `loop` on, stepping forward or backward, with a constant record level.
 // Each kind of run is a function of its own, so that its loop has the registers to itself.
@@ -55,13 +67,8 @@ template <int Channels, bool Reverse, bool Write>
     for (int32_t j = 0; j < frames; ++j) {
         for (int ch = 0; ch < Channels; ++ch) {
             const int32_t k = j * Channels + ch;
-            float& slot = Reverse ? loop[-k] : loop[k];
-            const float x = finiteOrZero(in[ch][j]);
-            const float old = slot;
-            out[ch][j] = loopMix * old + dryMix * x;
-            if constexpr (Write) {
-                slot = x * level + feedback * old;
-            }
+            out[ch][j] = mixSlot<Write>(Reverse ? loop[-k] : loop[k], in[ch][j], feedback, loopMix,
+                                        dryMix, level);
         }
         if constexpr (Channels == 1) {
             out1[j] = out0[j];
@@ -82,42 +89,24 @@ void stereoReverseUpwards(float* loop, const float* in0, const float* in1, float
     const int32_t last = frames - 1;
     for (int32_t m = 0; m < frames; ++m) {
         for (int ch = 0; ch < 2; ++ch) {
-            float& slot = lowest[2 * m + 1 - ch];
-            const float x = finiteOrZero(in[ch][last - m]);
-            const float old = slot;
-            out[ch][last - m] = loopMix * old + dryMix * x;
-            if constexpr (Write) {
-                slot = x * level + feedback * old;
-            }
+            out[ch][last - m] = mixSlot<Write>(lowest[2 * m + 1 - ch], in[ch][last - m], feedback,
+                                               loopMix, dryMix, level);
         }
     }
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
 
-// Whether taking four frames at a time gives what one frame at a time gives: no output shares a
-// sample with the other channel's input or the other output, and each output is its own
-// channel's input (in place) or apart from it.
-bool fourAtATimeIsFrameOrder(const float* in0, const float* in1, const float* out0,
-                             const float* out1, int32_t frames) {
-    return apart(out0, in1, frames) && apart(out1, in0, frames) && apart(out0, out1, frames) &&
-           (out0 == in0 || apart(out0, in0, frames)) && (out1 == in1 || apart(out1, in1, frames));
-}
-
-inline __m128 finiteOrZero(__m128 x) {
-    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    return _mm_andnot_ps(_mm_cmpnle_ps(magnitude, _mm_set1_ps(FLT_MAX)), x);
-}
-
 // Backwards in stereo, four frames at a time in frame order: frames j to j+3 hold the eight
 // slots below slot -2j, channel 1 lowest. One shuffle takes a channel's four slots out of them in
-// frame order, as going forwards does; the rule's arithmetic is the same, so are the results.
+// frame order, as going forwards does; the rule is the same, so are the results. Four frames at a
+// time read before they write, which frame order matches unless the arrays are tangled.
 template <bool Write>
 [[gnu::noinline]] void steadyRunStereoReverse(float* loop, const float* in0, const float* in1,
                                               float* out0, float* out1, int32_t frames,
                                               float feedback, float loopMix, float dryMix,
                                               float level) {
-    if (!fourAtATimeIsFrameOrder(in0, in1, out0, out1, frames)) {
+    if (layoutOf(in0, in1, out0, out1, frames) == ArrayLayout::Tangled) {
         stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix, dryMix,
                                     level);
         return;
@@ -135,11 +124,11 @@ template <bool Write>
         const __m128 old1 = _mm_shuffle_ps(high, low, _MM_SHUFFLE(0, 2, 0, 2));
         const __m128 x0 = finiteOrZero(_mm_loadu_ps(in0 + j));
         const __m128 x1 = finiteOrZero(_mm_loadu_ps(in1 + j));
-        _mm_storeu_ps(out0 + j, _mm_add_ps(_mm_mul_ps(loopGain, old0), _mm_mul_ps(dryGain, x0)));
-        _mm_storeu_ps(out1 + j, _mm_add_ps(_mm_mul_ps(loopGain, old1), _mm_mul_ps(dryGain, x1)));
+        _mm_storeu_ps(out0 + j, mixing::played(old0, x0, loopGain, dryGain));
+        _mm_storeu_ps(out1 + j, mixing::played(old1, x1, loopGain, dryGain));
         if constexpr (Write) {
-            const __m128 new0 = _mm_add_ps(_mm_mul_ps(x0, write), _mm_mul_ps(keep, old0));
-            const __m128 new1 = _mm_add_ps(_mm_mul_ps(x1, write), _mm_mul_ps(keep, old1));
+            const __m128 new0 = mixing::overdubbed(old0, x0, keep, write);
+            const __m128 new1 = mixing::overdubbed(old1, x1, keep, write);
             // Channels 1, 0 of frames j, j+1 and of j+2, j+3; each pair of frames goes back
             // with the later frame lower.
             const __m128 early = _mm_unpacklo_ps(new1, new0);
@@ -150,18 +139,8 @@ template <bool Write>
     }
     for (; j < frames; ++j) {
         float* const pair = loop - 2 * j - 1;  // channel 1, then channel 0
-        const float x0 = finiteOrZero(in0[j]);
-        const float old0 = pair[1];
-        out0[j] = loopMix * old0 + dryMix * x0;
-        if constexpr (Write) {
-            pair[1] = x0 * level + feedback * old0;
-        }
-        const float x1 = finiteOrZero(in1[j]);
-        const float old1 = pair[0];
-        out1[j] = loopMix * old1 + dryMix * x1;
-        if constexpr (Write) {
-            pair[0] = x1 * level + feedback * old1;
-        }
+        out0[j] = mixSlot<Write>(pair[1], in0[j], feedback, loopMix, dryMix, level);
+        out1[j] = mixSlot<Write>(pair[0], in1[j], feedback, loopMix, dryMix, level);
     }
 }
 
@@ -220,22 +199,24 @@ void runSteady(BlockState& s, const LoopGains& gains, const float* const* inputs
     s.position = wrapped(s.position + (s.reverse ? -1 : 1) * frames * s.channels, s.length);
 }
 
-// One frame that ramps the level or wraps the position, slot by slot.
+// One frame that ramps the level or wraps the position, slot by slot. The level steps once a
+// frame, at channel 0; while it fades out, only channel 0's slot is written.
 void runFrame(BlockState& s, const LoopGains& gains, const float* const* inputs,
               float* const* outputs, int32_t i) {
     const int32_t step = s.reverse ? -1 : 1;
     for (int32_t ch = 0; ch < s.channels; ++ch) {
         const float x = finiteOrZero(inputs[ch][i]);
         float& slot = s.loop[s.position];
-        outputs[ch][i] = gains.loopMix * slot + gains.dryMix * x;
-        if (s.recording) {
-            if (ch == 0 && s.level < 1.0f) {
-                s.level += kRampStep;
-            }
-            slot = x * s.level + gains.feedback * slot;
-        } else if (ch == 0 && s.level > 0.0f) {
+        outputs[ch][i] = mixing::played(slot, x, gains.loopMix, gains.dryMix);
+        const bool rampUp = s.recording && ch == 0 && s.level < 1.0f;
+        const bool fadeOut = !s.recording && ch == 0 && s.level > 0.0f;
+        if (rampUp) {
+            s.level += kRampStep;
+        } else if (fadeOut) {
             s.level -= kRampStep;
-            slot = s.level * x + gains.feedback * slot;
+        }
+        if (s.recording || fadeOut) {
+            slot = mixing::overdubbed(slot, x, gains.feedback, s.level);
         }
         s.position = wrapped(s.position + step, s.length);
     }
@@ -268,7 +249,9 @@ void Looper::processBlock(const float* const* inputs, float* const* outputs, int
     if (loop == nullptr || frames <= 0) {
         return;
     }
-    const LoopGains gains = working;
+    // Subnormal numbers flushed to zero for the whole block, whatever path it takes.
+    const DenormalGuard flushDenormals(callerFlushed);
+    const LoopGains gains = working.get();
     const int32_t channels = state.channels;
     const int32_t position = state.position;
     const int32_t length = state.loopLength;
@@ -279,26 +262,16 @@ void Looper::processBlock(const float* const* inputs, float* const* outputs, int
         frames <= framesAhead(position, length, channels, reverse)) {
         state.position = wrapped(position + (reverse ? -frames : frames) * channels, length);
         const float* const in1 = channels == 2 ? inputs[1] : nullptr;
-        const auto play = [&] {
-            if (!recording &&
-                playUnchecked(channels, reverse, loop + position, inputs[0], in1, outputs[0],
-                              outputs[1], frames, gains.loopMix, gains.dryMix)) {
-                return;
-            }
-            kSteadyRuns[channels - 1][reverse][recording](
-                loop + position, inputs[0], in1, outputs[0], outputs[1], frames, gains.feedback,
-                gains.loopMix, gains.dryMix, level);
-        };
-        // A caller that flushes subnormals already runs in the mode the loop needs.
-        if (DenormalGuard::callerFlushes()) {
-            play();
+        if (!recording &&
+            playUnchecked(channels, reverse, loop + position, inputs[0], in1, outputs[0],
+                          outputs[1], frames, gains.loopMix, gains.dryMix)) {
             return;
         }
-        const DenormalGuard flushDenormals;
-        play();
+        kSteadyRuns[channels - 1][reverse][recording](loop + position, inputs[0], in1, outputs[0],
+                                                      outputs[1], frames, gains.feedback,
+                                                      gains.loopMix, gains.dryMix, level);
         return;
     }
-    const DenormalGuard flushDenormals;
     BlockState block{loop, length, channels, reverse, recording, position, level};
     runBlock(block, gains, inputs, outputs, frames);
     state.position = block.position;

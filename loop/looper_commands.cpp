@@ -17,9 +17,10 @@ using namespace looper_midi;
 
 namespace {
 
-constexpr int32_t kSustainThreshold = 64;
-constexpr int32_t kDefaultSeconds = Looper::kInitialLength / Looper::kSlotsPerSecond;
-constexpr int32_t kMaxSeconds = Looper::kSizeLimitPerChannel / Looper::kSlotsPerSecond;
+constexpr uint8_t kSustainThreshold = 64;
+
+// Bytes of 128..255 are no MIDI data: a status byte has its top bit set, a data byte never.
+constexpr bool isDataByte(uint8_t byte) { return byte < 0x80; }
 
 // Whether Double and Mirror keep the loop within the size limit.
 bool fitsTwice(int32_t length, int32_t channels) {
@@ -108,20 +109,21 @@ void addReversedSlots(const float* __restrict old, int32_t length, float* __rest
 
 }  // namespace
 
-void Looper::processMidiMessage(int32_t status, int32_t data1, int32_t data2) {
+void Looper::processMidiMessage(uint8_t status, uint8_t data1, uint8_t data2) {
     if (!state.loopBuffer) {
         return;
     }
-    if (status == kNoteOn && data2 > 0) {
+    const auto kind = static_cast<uint8_t>(status & 0xF0);  // on any channel
+    if (kind == kNoteOn && data2 > 0 && isDataByte(data2)) {
         runNoteCommand(data1);
-    } else if (status == kControlChange && data1 == kSustainController) {
+    } else if (kind == kControlChange && data1 == kSustainController) {
         sustain(data2);
-    } else if (status == kControlChange && data1 == kLoopLengthController) {
+    } else if (kind == kControlChange && data1 == kLoopLengthController && isDataByte(data2)) {
         changeLoopLength(data2);
     }
 }
 
-void Looper::runNoteCommand(int32_t note) {
+void Looper::runNoteCommand(uint8_t note) {
     switch (note) {
     case kClearNote: clearLoop(); break;
     case kReverseNote: toggleReverse(); break;
@@ -236,15 +238,14 @@ void Looper::addReverse() {
                 [=](const float* old, float* slots) { addReversedSlots(old, length, slots); });
 }
 
-void Looper::sustain(int32_t value) { state.recording = value > kSustainThreshold; }
+// A value that is no MIDI data counts as the pedal up.
+void Looper::sustain(uint8_t value) {
+    state.recording = isDataByte(value) && value > kSustainThreshold;
+}
 
-// Data bytes of 128..255 (negative here) are no MIDI values and change nothing. The new loop is
-// silent: nothing of the old one is kept.
-void Looper::changeLoopLength(int32_t value) {
-    if (value < 0) {
-        return;
-    }
-    const int32_t seconds = value == 0 ? kDefaultSeconds : std::min(value, kMaxSeconds);
+// The new loop is silent: nothing of the old one is kept.
+void Looper::changeLoopLength(uint8_t value) {
+    const int32_t seconds = loop_length::secondsOfValue(value);
     const int32_t length = state.channels * seconds * kSlotsPerSecond;
     const bool silenced =
         reshapeLoop(length, [=](const float*, float* slots) { silence(slots, length); });

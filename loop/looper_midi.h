@@ -6,21 +6,21 @@
 
 namespace kestrune::looper_midi {
 
-constexpr int32_t kNoteOn = 0x90;
-constexpr int32_t kControlChange = 0xB0;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
 
-constexpr int32_t kClearNote = 36;
-constexpr int32_t kReverseNote = 48;
-constexpr int32_t kHalfSpeedNote = 55;
-constexpr int32_t kRecordNote = 67;
-constexpr int32_t kRecallMarkerNote = 72;
-constexpr int32_t kSetMarkerNote = 75;
-constexpr int32_t kFoldNote = 82;
-constexpr int32_t kDoubleNote = 84;
-constexpr int32_t kMirrorNote = 87;
-constexpr int32_t kAddReverseNote = 91;
+constexpr uint8_t kClearNote = 36;
+constexpr uint8_t kReverseNote = 48;
+constexpr uint8_t kHalfSpeedNote = 55;
+constexpr uint8_t kRecordNote = 67;
+constexpr uint8_t kRecallMarkerNote = 72;
+constexpr uint8_t kSetMarkerNote = 75;
+constexpr uint8_t kFoldNote = 82;
+constexpr uint8_t kDoubleNote = 84;
+constexpr uint8_t kMirrorNote = 87;
+constexpr uint8_t kAddReverseNote = 91;
 
-constexpr int32_t kSustainController = 64;
-constexpr int32_t kLoopLengthController = 127;
+constexpr uint8_t kSustainController = 64;
+constexpr uint8_t kLoopLengthController = 127;
 
 }  // namespace kestrune::looper_midi

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "loop/mixing_rule.h"
 #include "loop/sample_arrays.h"
 
 namespace kestrune {
@@ -11,14 +12,6 @@ namespace kestrune {
 #if defined(__SSE2__) || defined(_M_X64)
 
 namespace {
-
-bool outputsStandApart(const float* in0, const float* in1, const float* out0, const float* out1,
-                       int32_t frames) {
-    const bool apartFromFirst =
-        apart(out0, in0, frames) && apart(out1, in0, frames) && apart(out0, out1, frames);
-    return in1 == nullptr ? apartFromFirst
-                          : apartFromFirst && apart(out0, in1, frames) && apart(out1, in1, frames);
-}
 
 // The slots of frames j to j+3 of each channel, in frame order. Frame j of channel ch is slot
 // j * Channels + ch forwards and its negative backwards.
@@ -48,7 +41,7 @@ struct PlayGains {
 };
 
 inline __m128 played(const PlayGains& gains, __m128 old, const float* in) {
-    return _mm_add_ps(_mm_mul_ps(gains.loop, old), _mm_mul_ps(gains.dry, _mm_loadu_ps(in)));
+    return mixing::played(old, _mm_loadu_ps(in), gains.loop, gains.dry);
 }
 
 template <int Channels, bool Reverse>
@@ -76,7 +69,8 @@ inline void playOneFrame(const float* loop, const float* in0, const float* in1, 
     float* const out[] = {out0, out1};
     for (int ch = 0; ch < Channels; ++ch) {
         const int32_t k = j * Channels + ch;
-        const float sample = loopMix * (Reverse ? loop[-k] : loop[k]) + dryMix * in[ch][j];
+        const float sample =
+            mixing::played(Reverse ? loop[-k] : loop[k], in[ch][j], loopMix, dryMix);
         out[ch][j] = sample;
         sum = _mm_add_ss(sum, _mm_set_ss(sample));
     }
@@ -123,7 +117,7 @@ constexpr PlayFrames kPlayFrames[2][2] = {
 bool playUnchecked(int32_t channels, bool reverse, const float* loop, const float* in0,
                    const float* in1, float* out0, float* out1, int32_t frames, float loopMix,
                    float dryMix) {
-    if (!outputsStandApart(in0, channels == 2 ? in1 : nullptr, out0, out1, frames)) {
+    if (layoutOf(in0, channels == 2 ? in1 : nullptr, out0, out1, frames) != ArrayLayout::Apart) {
         return false;
     }
     return kPlayFrames[channels - 1][reverse](loop, in0, in1, out0, out1, frames, loopMix, dryMix);

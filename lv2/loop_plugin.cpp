@@ -158,8 +158,8 @@ void LoopPlugin::playSecondInputCopied(int32_t from, int32_t to) {
     }
 }
 
-// A MIDI message as the VST 2 plug-in takes it: the status without its channel, then up to two
-// data bytes as signed bytes (missing ones count as 0).
+// A MIDI message's bytes go to the looper as they are: the status, then up to two data bytes
+// (missing ones count as 0).
 void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd) {
     const auto* const message = reinterpret_cast<const uint8_t*>(&event + 1);
     const auto size =
@@ -167,11 +167,9 @@ void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequence
     if (size == 0) {
         return;
     }
-    const auto dataByte = [&](size_t index) {
-        return index < size ? static_cast<int32_t>(static_cast<int8_t>(message[index])) : 0;
-    };
-    looper.processMidiMessage(message[0] & 0xF0, dataByte(1), dataByte(2));
-    loopSnapshot.messagePlayed(message[0] & 0xF0, dataByte(1), dataByte(2));
+    const auto dataByte = [&](size_t index) { return index < size ? message[index] : uint8_t{0}; };
+    looper.processMidiMessage(message[0], dataByte(1), dataByte(2));
+    loopSnapshot.messagePlayed(message[0], dataByte(1), dataByte(2));
 }
 
 // The saving thread holds the loop: this block leaves it alone.

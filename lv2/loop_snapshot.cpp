@@ -70,11 +70,14 @@ LoopSnapshot::LoopSnapshot(int32_t maxSlots, uint32_t sampleRate)
     : maxSlots(maxSlots), rate(std::max<uint32_t>(sampleRate, 1)),
       membarrierAvailable(membarrierRegistered()) {}
 
-bool LoopSnapshot::isLoopCommand(int32_t status, int32_t data1, int32_t data2) {
-    if (status == looper_midi::kNoteOn && data2 > 0) {
+// On any channel; a message that may be one (a controller's value unchecked) counts as one, as
+// restarting a copy only costs time.
+bool LoopSnapshot::isLoopCommand(uint8_t status, uint8_t data1, uint8_t data2) {
+    const int kind = status & 0xF0;
+    if (kind == looper_midi::kNoteOn && data2 > 0) {
         return loopCommandOfNote(data1).has_value();
     }
-    return status == looper_midi::kControlChange &&
+    return kind == looper_midi::kControlChange &&
            std::any_of(kLoopControllers.begin(), kLoopControllers.end(),
                        [&](const LoopController& command) { return command.controller == data1; });
 }

@@ -67,7 +67,7 @@ public:
     };
 
     // Audio thread: a MIDI message went to the looper. A loop command restarts a copy under way.
-    void messagePlayed(int32_t status, int32_t data1, int32_t data2) {
+    void messagePlayed(uint8_t status, uint8_t data1, uint8_t data2) {
         if (copying && isLoopCommand(status, data1, data2)) {
             commandRan = true;
         }
@@ -84,7 +84,7 @@ private:
         int32_t done = 0;
     };
 
-    static bool isLoopCommand(int32_t status, int32_t data1, int32_t data2);
+    static bool isLoopCommand(uint8_t status, uint8_t data1, uint8_t data2);
 
     bool enterRun(const Looper& looper, uint32_t frames) {
         announceRun();

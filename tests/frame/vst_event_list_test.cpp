@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "frame/vst_event_list.h"
 
@@ -63,6 +64,25 @@ TEST(VstEventList, GrowsKeepingItsRecordsAndNullEntries) {
     for (size_t i = 2; i < 42; ++i) {
         EXPECT_EQ(midiAt(events, i).midiData[1], static_cast<char>(i - 2));
     }
+}
+
+// Filling a list within its capacity, clearing it and moving it leave the header and the records
+// where they are: nothing is allocated on the way, and a moved list's entries stay valid.
+TEST(VstEventList, StaysInPlaceWithinItsCapacityAndWhenMoved) {
+    VstEventList list(4);
+    const VstEvents* header = list.list();
+    for (int round = 0; round < 3; ++round) {
+        list.clear();
+        for (int note = 0; note < 4; ++note) {
+            ASSERT_TRUE(list.push(midiEvent(0x90, 60 + note, 100)));
+        }
+        ASSERT_EQ(list.list(), header);
+    }
+    const VstEvent* first = entryAt(header, 0);
+    VstEventList moved(std::move(list));
+    ASSERT_EQ(moved.list(), header);
+    EXPECT_EQ(entryAt(moved.list(), 0), first);
+    EXPECT_EQ(midiAt(moved.list(), 3).midiData[1], 63);
 }
 
 TEST(VstEventList, AnnouncesAnyCountWithoutChangingItsRecords) {

@@ -15,9 +15,9 @@ namespace {
 
 struct Command {
     std::string name;
-    int32_t status;
-    int32_t data1;
-    int32_t data2;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
     bool halfSpeed;
     int32_t channels;
 };

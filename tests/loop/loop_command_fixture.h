@@ -14,33 +14,33 @@ namespace kestrune {
 
 // The command notes and controllers, as a musician's controller sends them.
 namespace midi {
-constexpr int32_t kNoteOff = 0x80;
-constexpr int32_t kNoteOn = 0x90;
-constexpr int32_t kControlChange = 0xB0;
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
 
-constexpr int32_t kClear = 36;
-constexpr int32_t kReverse = 48;
-constexpr int32_t kHalfSpeed = 55;
-constexpr int32_t kRecord = 67;
-constexpr int32_t kRecallMarker = 72;
-constexpr int32_t kSetMarker = 75;
-constexpr int32_t kFold = 82;
-constexpr int32_t kDouble = 84;
-constexpr int32_t kMirror = 87;
-constexpr int32_t kAddReverse = 91;
+constexpr uint8_t kClear = 36;
+constexpr uint8_t kReverse = 48;
+constexpr uint8_t kHalfSpeed = 55;
+constexpr uint8_t kRecord = 67;
+constexpr uint8_t kRecallMarker = 72;
+constexpr uint8_t kSetMarker = 75;
+constexpr uint8_t kFold = 82;
+constexpr uint8_t kDouble = 84;
+constexpr uint8_t kMirror = 87;
+constexpr uint8_t kAddReverse = 91;
 
-constexpr int32_t kSustain = 64;
-constexpr int32_t kLoopLength = 127;
+constexpr uint8_t kSustain = 64;
+constexpr uint8_t kLoopLength = 127;
 }  // namespace midi
 
 class LoopCommandTest {
 protected:
     LoopCommandTest() : effect(FakeHost::callback), probe(effect.looper()) {}
 
-    void note(int32_t number, int32_t velocity = 100) {
+    void note(uint8_t number, uint8_t velocity = 100) {
         effect.looper().processMidiMessage(midi::kNoteOn, number, velocity);
     }
-    void controller(int32_t number, int32_t value) {
+    void controller(uint8_t number, uint8_t value) {
         effect.looper().processMidiMessage(midi::kControlChange, number, value);
     }
 

@@ -1,6 +1,7 @@
 // The note and controller commands on the loop state, run through processMidiMessage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "loop/command_table.h"
 #include "tests/loop/loop_command_fixture.h"
 
 namespace kestrune {
@@ -20,7 +22,7 @@ using Slots = std::vector<float>;
 // One row of a worked example: a command on a fixed starting loop and the state it leaves.
 struct CommandCase {
     std::string name;
-    int32_t note;
+    uint8_t note;
     bool halfSpeedBefore;
     Slots loop;
     int32_t position;
@@ -110,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ShapeCase {
     std::string name;
     int32_t channels;
-    int32_t note;
+    uint8_t note;
     bool halfSpeedBefore;
     Slots before;
     int32_t position;
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 class LoopCommands : public LoopCommandTest, public ::testing::Test {};
 
 TEST_F(LoopCommands, OneSlotLoopIsNeitherFoldedNorHalved) {
-    for (const int32_t command : {midi::kFold, midi::kHalfSpeed}) {
+    for (const uint8_t command : {midi::kFold, midi::kHalfSpeed}) {
         setUpLoop({3}, 0, 5);
         probe.setHalfSpeed(true);
         const LoopState before = probe.state();
@@ -231,7 +233,7 @@ TEST_F(LoopCommands, MarkerOutsideTheLoopSurvivesEndlessStretching) {
 TEST_F(LoopCommands, ToggleCommandsRunEveryTime) {
     setUpLoop({1, 2}, 0, 0);
     for (const bool noteOffBetween : {false, true}) {
-        for (const int32_t command : {midi::kReverse, midi::kRecord}) {
+        for (const uint8_t command : {midi::kReverse, midi::kRecord}) {
             note(command);
             if (noteOffBetween) {
                 effect.looper().processMidiMessage(midi::kNoteOff, command, 100);
@@ -249,13 +251,13 @@ TEST_F(LoopCommands, ToggleCommandsRunEveryTime) {
 
 // Messages that are no commands: each leaves the whole state alone.
 struct Message {
-    int32_t status;
-    int32_t data1;
-    int32_t data2;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
 };
 
 void PrintTo(const Message& message, std::ostream* out) {
-    *out << message.status << " " << message.data1 << " " << message.data2;
+    *out << int{message.status} << " " << int{message.data1} << " " << int{message.data2};
 }
 
 class IgnoredMessages : public LoopCommandTest, public ::testing::TestWithParam<Message> {};
@@ -272,24 +274,61 @@ TEST_P(IgnoredMessages, ChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, IgnoredMessages,
-    ::testing::Values(Message{0x90, 36, 0}, Message{0x90, 84, 0}, Message{0x90, 36, -1},
-                      Message{0x90, 55, -128}, Message{0x80, 36, 100}, Message{0x80, 84, 127},
+    ::testing::Values(Message{0x90, 36, 0}, Message{0x90, 84, 0}, Message{0x90, 36, 0xFF},
+                      Message{0x90, 55, 0x80}, Message{0x80, 36, 100}, Message{0x80, 84, 127},
                       Message{0x90, 37, 100}, Message{0x90, 0, 100}, Message{0x90, 127, 100},
-                      Message{0x90, 36 - 128, 100}, Message{0x90, 84 - 128, 100},
+                      Message{0x90, 36 + 128, 100}, Message{0x90, 84 + 128, 100},
                       Message{0xA0, 36, 100}, Message{0xC0, 36, 100}, Message{0xD0, 84, 100},
                       Message{0xE0, 55, 100}, Message{0xF0, 36, 100}, Message{0x00, 36, 100},
                       Message{0xB0, 0, 127}, Message{0xB0, 63, 127}, Message{0xB0, 65, 127},
                       Message{0xB0, 120, 0}, Message{0xB0, 121, 0}, Message{0xB0, 123, 0},
-                      Message{0xB0, 126, 1}, Message{0xB0, -1, 1}, Message{0xB0, 127, -1},
-                      Message{0xB0, 127, -128}, Message{0xB0, 36, 100}));
+                      Message{0xB0, 126, 1}, Message{0xB0, 0xFF, 1}, Message{0xB0, 127, 0xFF},
+                      Message{0xB0, 127, 0x80}, Message{0xB0, 36, 100}));
+
+// The command table that hosts, keys and note names read is the engine's: every note of the table
+// runs a command, and no other note does; the same for the controllers. The starting state is one
+// that every command changes.
+TEST_F(LoopCommands, TheCommandTableListsEveryCommandTheEngineRuns) {
+    const auto inTable = [](int note) { return loopCommandOfNote(note).has_value(); };
+    for (int note = 0; note < 128; ++note) {
+        setUpLoop(countingLoop(6), 3, 1);
+        const LoopState before = probe.state();
+        this->note(static_cast<uint8_t>(note));
+        EXPECT_EQ(probe.state() != before, inTable(note)) << "note " << note;
+    }
+    for (int number = 0; number < 128; ++number) {
+        setUpLoop(countingLoop(6), 3, 1);
+        const LoopState before = probe.state();
+        controller(static_cast<uint8_t>(number), 127);
+        const bool listed =
+            std::any_of(kLoopControllers.begin(), kLoopControllers.end(),
+                        [&](const LoopController& row) { return row.controller == number; });
+        EXPECT_EQ(probe.state() != before, listed) << "controller " << number;
+        probe.setRecording(false);
+    }
+}
+
+// Names, notes and keys each pick out one command.
+static_assert([] {
+    for (size_t i = 0; i < kLoopCommands.size(); ++i) {
+        for (size_t j = i + 1; j < kLoopCommands.size(); ++j) {
+            const LoopCommand& a = kLoopCommands[i];
+            const LoopCommand& b = kLoopCommands[j];
+            if (a.name == b.name || a.note == b.note || a.key == b.key) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
 
 TEST_F(LoopCommands, SustainSetsRecordingFromThePedalValue) {
     setUpLoop({1}, 0, 0);
     const struct {
-        int32_t value;
+        uint8_t value;
         bool recording;
-    } steps[] = {{65, true}, {65, true},  {64, false}, {64, false}, {127, true},
-                 {0, false}, {100, true}, {-1, false}, {127, true}, {-128, false}};
+    } steps[] = {{65, true}, {65, true},  {64, false},   {64, false}, {127, true},
+                 {0, false}, {100, true}, {0xFF, false}, {127, true}, {0x80, false}};
     for (const auto& step : steps) {
         controller(midi::kSustain, step.value);
         EXPECT_EQ(probe.recording(), step.recording) << step.value;
@@ -368,7 +407,7 @@ TEST_F(LoopCommands, CopiedSlotsKeepTheirBits) {
     const float inf = std::numeric_limits<float>::infinity();
     const Slots slots = {-0.0f, nan, tiny, -inf};
     const struct {
-        int32_t note;
+        uint8_t note;
         bool halfSpeed;
         Slots expected;
     } cases[] = {

@@ -391,6 +391,40 @@ TEST_F(LoopEngine, SubnormalsAreFlushedAndTheCallersFloatingPointModeKept) {
     }
 }
 
+#if defined(__SSE__)
+// The engine finds out afresh at every block whether its caller flushes subnormals, whatever the
+// caller did at the last block: after each change of mode, from any mode to any other (neither
+// flag, flush-to-zero only, denormals-are-zero only, both), the block flushes and leaves the
+// caller's mode as it found it.
+TEST_F(LoopEngine, EveryBlockFlushesWhateverModeTheCallerChangesTo) {
+    constexpr unsigned kFlushToZero = 0x8000;
+    constexpr unsigned kDenormalsAreZero = 0x0040;
+    constexpr unsigned kStatusFlags = 0x003F;
+    const unsigned modes[] = {0, kFlushToZero, kDenormalsAreZero, kFlushToZero | kDenormalsAreZero};
+    const unsigned original = _mm_getcsr();
+    probe.setGains(0.95f, 1.0f, 0.0f);
+    probe.setRecordLevel(1.0f);
+    probe.setRecording(true);
+    for (const unsigned from : modes) {
+        for (const unsigned to : modes) {
+            for (const unsigned mode : {from, to}) {
+                probe.setLoop(std::vector<float>(64, 1.0e-39f));
+                const unsigned callerMode = (original & ~(kFlushToZero | kDenormalsAreZero)) | mode;
+                _mm_setcsr(callerMode);
+                const auto out = runMono(std::vector<float>(64, 1.0e-39f));
+                const unsigned after = _mm_getcsr();
+                _mm_setcsr(original);
+                EXPECT_EQ(after & ~kStatusFlags, callerMode & ~kStatusFlags) << from << " " << to;
+                for (size_t i = 0; i < 64; ++i) {
+                    ASSERT_FALSE(subnormal(out[0][i])) << from << " " << to << ", frame " << i;
+                    ASSERT_FALSE(subnormal(probe.loop()[i])) << from << " " << to << ", slot " << i;
+                }
+            }
+        }
+    }
+}
+#endif
+
 }  // namespace
 
 }  // namespace kestrune

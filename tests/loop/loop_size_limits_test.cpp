@@ -22,7 +22,7 @@ bool allSilent(const std::vector<float>& slots) {
 
 struct GrowCase {
     int32_t channels;
-    int32_t note;
+    uint8_t note;
 };
 
 void PrintTo(const GrowCase& row, std::ostream* out) {
@@ -80,7 +80,7 @@ TEST_F(LoopSize, HalfSpeedStretchesUpToFourTimesTheLimit) {
                   channels);
         note(midi::kHalfSpeed);
         EXPECT_EQ(probe.loopLength(), 2 * channels * kSizeLimit);
-        for (const int32_t growing : {midi::kDouble, midi::kMirror}) {
+        for (const uint8_t growing : {midi::kDouble, midi::kMirror}) {
             note(growing);
             EXPECT_EQ(probe.loopLength(), 2 * channels * kSizeLimit);
         }
@@ -109,12 +109,12 @@ TEST_F(LoopSize, StretchCapFollowsTheChannelCount) {
 
 struct LengthCase {
     int32_t channels;
-    int32_t value;
+    uint8_t value;
     int32_t length;
 };
 
 void PrintTo(const LengthCase& row, std::ostream* out) {
-    *out << row.channels << " channels, value " << row.value;
+    *out << row.channels << " channels, value " << int{row.value};
 }
 
 class LoopLengthValues : public LoopCommandTest, public ::testing::TestWithParam<LengthCase> {};
@@ -161,8 +161,8 @@ TEST_F(LoopSize, LoopLengthBytesAbove127ChangeNothing) {
     setUpLoop(countingLoop(10), 7, 3);
     probe.setReverse(true);
     const LoopState before = probe.state();
-    for (int32_t value = -128; value < 0; ++value) {
-        controller(midi::kLoopLength, value);
+    for (int value = 128; value <= 255; ++value) {
+        controller(midi::kLoopLength, static_cast<uint8_t>(value));
         ASSERT_EQ(probe.state(), before) << value;
     }
 }

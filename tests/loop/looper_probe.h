@@ -93,11 +93,11 @@ public:
         looper.setGains({feedback, loopMix, dryMix});
     }
 
-    // Every invariant the audio path relies on.
+    // Every invariant the audio path relies on: a loop, which the looper would take back as a
+    // saved one.
     bool consistent() const {
         return looper.hasLoop() && looper.loop().size() == static_cast<size_t>(loopLength()) &&
-               loopLength() >= 1 && position() >= 0 && position() < loopLength() &&
-               (channels() == 1 || channels() == 2);
+               !Looper::whyRefused(looper.savedLoop());
     }
 
 private:

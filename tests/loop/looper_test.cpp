@@ -5,9 +5,11 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "loop/looper.h"
@@ -48,7 +50,7 @@ std::vector<uint32_t> playBlock(Looper& looper) {
     return bits;
 }
 
-void sendNote(Looper& looper, int32_t note) { looper.processMidiMessage(midi::kNoteOn, note, 100); }
+void sendNote(Looper& looper, uint8_t note) { looper.processMidiMessage(midi::kNoteOn, note, 100); }
 
 TEST(Looper, StartsSilentWithTheDefaultGains) {
     Looper looper;
@@ -109,10 +111,10 @@ TEST(Looper, RestoredLoopPlaysOnLikeTheSavedOne) {
     EXPECT_TRUE(restored.halfSpeed());
     restored.setRecordLevel(saved.recordLevel());
 
-    for (const int32_t note : {midi::kRecord, midi::kHalfSpeed, midi::kRecallMarker}) {
+    for (const uint8_t note : {midi::kRecord, midi::kHalfSpeed, midi::kRecallMarker}) {
         sendNote(saved, note);
         sendNote(restored, note);
-        ASSERT_EQ(playBlock(restored), playBlock(saved)) << note;
+        ASSERT_EQ(playBlock(restored), playBlock(saved)) << int{note};
     }
     EXPECT_EQ(bitsOf(restored.loop()), bitsOf(saved.loop()));
 }
@@ -166,14 +168,23 @@ struct RefusedCase {
     int32_t channels;
     int32_t position;
     int32_t marker;
+    std::string_view reason;
 };
 
 void PrintTo(const RefusedCase& row, std::ostream* out) { *out << row.name; }
 
 class RefusedRestore : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(RefusedRestore, ChangesNothing) {
+constexpr std::string_view kEmpty = "the loop is empty";
+constexpr std::string_view kTooLong = "the loop is longer than any loop the looper makes";
+constexpr std::string_view kChannels = "the channel count is neither 1 nor 2";
+constexpr std::string_view kPosition = "the position lies outside the loop";
+constexpr std::string_view kMarker = "the marker is negative";
+
+TEST_P(RefusedRestore, ChangesNothingAndSaysWhy) {
     const RefusedCase& row = GetParam();
+    const SavedLoop saved{row.slots, row.channels, row.position, row.marker, true, false};
+    EXPECT_EQ(Looper::whyRefused(saved), row.reason);
     Looper looper;
     LooperProbe probe(looper);
     probe.setLoop({5, 6, 7, 8});
@@ -182,30 +193,32 @@ TEST_P(RefusedRestore, ChangesNothing) {
     probe.setChannels(2);
     probe.setHalfSpeed(true);
     const LoopState before = probe.state();
-    EXPECT_FALSE(
-        looper.restoreLoop({row.slots, row.channels, row.position, row.marker, true, false}));
+    EXPECT_FALSE(looper.restoreLoop(saved));
     EXPECT_EQ(probe.state(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Looper, RefusedRestore,
     ::testing::Values(
-        RefusedCase{"NoSlots", {}, 1, 0, 0},
+        RefusedCase{"NoSlots", {}, 1, 0, 0, kEmpty},
         RefusedCase{"LongerThanAnyCommandMakes",
-                    Slots(static_cast<size_t>(Looper::kLongestLoop) + 1, 0.0f), 2, 0, 0},
-        RefusedCase{"NoChannels", {1, 2}, 0, 0, 0},
-        RefusedCase{"ThreeChannels", {1, 2, 3}, 3, 0, 0},
-        RefusedCase{"NegativeChannels", {1, 2}, -1, 0, 0},
-        RefusedCase{"NegativePosition", {1, 2}, 1, -1, 0},
-        RefusedCase{"PositionAtTheEnd", {1, 2}, 1, 2, 0},
-        RefusedCase{"PositionFarBeyond", {1, 2}, 2, std::numeric_limits<int32_t>::max(), 0},
-        RefusedCase{"NegativeMarker", {1, 2}, 1, 0, -1}),
+                    Slots(static_cast<size_t>(Looper::kLongestLoop) + 1, 0.0f), 2, 0, 0, kTooLong},
+        RefusedCase{"NoChannels", {1, 2}, 0, 0, 0, kChannels},
+        RefusedCase{"ThreeChannels", {1, 2, 3}, 3, 0, 0, kChannels},
+        RefusedCase{"NegativeChannels", {1, 2}, -1, 0, 0, kChannels},
+        RefusedCase{"NegativePosition", {1, 2}, 1, -1, 0, kPosition},
+        RefusedCase{"PositionAtTheEnd", {1, 2}, 1, 2, 0, kPosition},
+        RefusedCase{
+            "PositionFarBeyond", {1, 2}, 2, std::numeric_limits<int32_t>::max(), 0, kPosition},
+        RefusedCase{"NegativeMarker", {1, 2}, 1, 0, -1, kMarker}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(Looper, RestoresTheLongestLoopAnyCommandMakes) {
     Looper looper;
     const Slots longest(static_cast<size_t>(Looper::kLongestLoop), 0.5f);
-    ASSERT_TRUE(looper.restoreLoop({longest, 1, Looper::kLongestLoop - 1, 0, false, true}));
+    const SavedLoop saved{longest, 1, Looper::kLongestLoop - 1, 0, false, true};
+    EXPECT_EQ(Looper::whyRefused(saved), std::nullopt);
+    ASSERT_TRUE(looper.restoreLoop(saved));
     EXPECT_EQ(looper.loopLength(), Looper::kLongestLoop);
 }
 
