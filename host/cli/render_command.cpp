@@ -78,8 +78,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ->check(numberIn(0.0, kLongestTail))
         ->capture_default_str();
     addPluginSettingOptions(*render, options.plugin);
+    addTimeoutOption(*render, options.plugin.timeoutSeconds);
     render->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
-    render->add_flag("-q,--quiet", options.quiet, "No progress bar, no warnings");
+    render->add_flag("-q,--quiet", options.quiet, kQuietHelp);
+    render->add_flag("--force", options.force, kForceHelp);
     render->footer(cueSheetHelp());
     return render;
 }
@@ -89,8 +91,8 @@ void runRender(const RenderOptions& options) {
         throw HostError("an output file is required (-o FILE)" + helpPointer("render"));
     }
     const std::vector<std::filesystem::path> inputs = inputFiles(options);
-    checkOutputPath(options.output, inputs);
-    checkPlotPath(options.plot, options.output, inputs);
+    checkOutputPath(options.output, inputs, options.force);
+    checkPlotPath(options.plot, options.output, inputs, options.force);
     if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0 ||
         options.tailSeconds > kLongestTail) {
         throw HostError("--tail", "the tail is from 0 to 3600 seconds (one hour)");
@@ -107,6 +109,7 @@ void runRender(const RenderOptions& options) {
     plan.format = format;
     plan.plot = options.plot;
     plan.quiet = options.quiet;
+    plan.limit = TimeLimit{options.plugin.timeoutSeconds};
     runRenderPlan(plan);
 }
 

@@ -1,7 +1,12 @@
 #include "host/cli/render_plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <iostream>
 
@@ -52,8 +57,30 @@ bool isAnyOf(const std::filesystem::path& path, const std::vector<std::filesyste
 void checkFolderExists(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path();
     std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-        throw HostError(file, "the folder " + folder.string() + " does not exist");
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    if (std::filesystem::exists(folder, error)) {
+        throw HostError(file, folder.string() + " is a file, not a folder");
+    }
+    throw HostError(file, "the folder " + folder.string() + " does not exist");
+}
+
+// As cp and sox do: a file the user may not write to is not replaced behind their back (the
+// folder's write permission would allow the rename), unless --force says so. A chain of links
+// that never ends in a file is refused too, rather than replaced by a regular file.
+void checkMayReplace(const std::filesystem::path& file, bool force) {
+    struct stat target {};
+    if (stat(file.c_str(), &target) != 0) {
+        if (errno == ELOOP) {
+            throw HostError(file, "too many levels of symbolic links");
+        }
+        return;  // a new file
+    }
+    if (!force && S_ISREG(target.st_mode) &&
+        faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw HostError(file,
+                        "Permission denied: the file is write-protected (--force replaces it)");
     }
 }
 
@@ -183,7 +210,7 @@ void renderInChild(RenderPlan& plan, const RenderTargets& targets,
 }  // namespace
 
 void checkOutputPath(const std::filesystem::path& output,
-                     const std::vector<std::filesystem::path>& inputs) {
+                     const std::vector<std::filesystem::path>& inputs, bool force) {
     if (isAnyOf(output, inputs)) {
         throw HostError(output, "the output would overwrite the input; choose another output file");
     }
@@ -195,11 +222,12 @@ void checkOutputPath(const std::filesystem::path& output,
     if (std::filesystem::is_directory(output, error)) {
         throw HostError(output, "is a folder, not an output file");
     }
+    checkMayReplace(output, force);
 }
 
 void checkPlotPath(const std::optional<std::filesystem::path>& plot,
                    const std::filesystem::path& output,
-                   const std::vector<std::filesystem::path>& inputs) {
+                   const std::vector<std::filesystem::path>& inputs, bool force) {
     if (!plot) {
         return;
     }
@@ -210,6 +238,7 @@ void checkPlotPath(const std::optional<std::filesystem::path>& plot,
         throw HostError(*plot, "the plot is a PNG picture: give it a name ending in .png");
     }
     checkFolderExists(*plot);
+    checkMayReplace(*plot, force);
 }
 
 void runRenderPlan(RenderPlan& plan) {
@@ -224,9 +253,12 @@ void runRenderPlan(RenderPlan& plan) {
         plot.emplace(*plan.plot);
     }
     const RenderTargets targets{output, plot ? &*plot : nullptr};
-    runPluginChild(plugin, [&](ChildReport& report) {
-        return runCommand([&] { renderInChild(plan, targets, scheduled, report); }, std::cerr);
-    });
+    runPluginChild(
+        plugin,
+        [&](ChildReport& report) {
+            return runCommand([&] { renderInChild(plan, targets, scheduled, report); }, std::cerr);
+        },
+        plan.limit);
     output.commit();
     if (plot) {
         plot->commit();
