@@ -47,6 +47,9 @@ protected:
                                          43));
         host_test::writeText(folder / "Text.so", kNotALibrary);
         writeBrokenFlac(folder / "broken.flac");
+        std::filesystem::create_symlink("loop-b.wav", folder / "loop-a.wav");
+        std::filesystem::create_symlink("loop-a.wav", folder / "loop-b.wav");
+        std::filesystem::create_symlink("self.png", folder / "self.png");
     }
 
     // Sound for its first half, then bytes the decoder loses its way in: found only while the
@@ -216,6 +219,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"missing output folder",
                   {kRender, "-i", "@/in.wav", "-o", "@/no/out.wav"},
                   "@/no/out.wav: the folder @/no does not exist"},
+        ErrorCase{"output that is a loop of links",
+                  {kRender, "-i", "@/in.wav", "-o", "@/loop-a.wav"},
+                  "@/loop-a.wav: too many levels of symbolic links"},
+        ErrorCase{"plot that is a loop of links",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/self.png"},
+                  "@/self.png: too many levels of symbolic links"},
+        ErrorCase{"output in a file taken for a folder",
+                  {kRender, "-i", "@/in.wav", "-o", "@/in.wav/x.wav"},
+                  "@/in.wav/x.wav: @/in.wav is a file, not a folder"},
+        ErrorCase{
+            "negative time limit", {"info", "--timeout", "-1"}, "--timeout: -1 is not 0 or more"},
         ErrorCase{"block size 0",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--block", "0"},
                   "--block: 0 is not in the range 1 to 1048576 (kestrune render --help lists "
@@ -263,6 +277,44 @@ TEST(KestruneError, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
         EXPECT_EQ(run.err, "kestrune: " + (folder / c.file).string() + ": cannot open the " +
                                c.kind + ": Permission denied\n");
     }
+}
+
+// As cp and sox do, a file the user may not write is not replaced (the folder's permission would
+// allow the rename) unless --force says so; the forced render keeps the file's bits. Run as
+// nobody when the tests run as root, whom no permission bit stops.
+TEST(KestruneError, AWriteProtectedOutputIsReplacedOnlyWhenForced) {
+    host_test::TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    writeAudioFile(folder / "in.wav", host_test::tone(1, 441));
+    std::filesystem::permissions(folder / "in.wav", std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const std::string earlier = "an earlier take, write-protected";
+    host_test::writeText(folder / "out.wav", earlier);
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    std::filesystem::permissions(folder / "out.wav", readOnly);
+    const auto render = [&](std::vector<std::string> options) {
+        std::vector<std::string> arguments{"render", "-i", (folder / "in.wav").string(), "-o",
+                                           (folder / "out.wav").string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (geteuid() != 0) {
+            return runKestrune(arguments);
+        }
+        arguments.insert(arguments.begin(),
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", KESTRUNE_BINARY});
+        return host_test::runProgram("/usr/bin/setpriv", arguments);
+    };
+    const auto refused = render({});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.err, "kestrune: " + (folder / "out.wav").string() +
+                               ": Permission denied: the file is write-protected (--force "
+                               "replaces it)\n");
+    EXPECT_EQ(host_test::readText(folder / "out.wav"), earlier);
+    const auto forced = render({"--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(host_test::readText(folder / "out.wav"), earlier);
+    EXPECT_EQ(std::filesystem::status(folder / "out.wav").permissions(), readOnly);
+    EXPECT_EQ(host_test::filesIn(folder.path()), (std::set<std::string>{"in.wav", "out.wav"}));
 }
 
 // A relative plug-in path with no working folder to start from: a user's mistake to report like
