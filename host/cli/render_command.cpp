@@ -67,7 +67,9 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ->check(wholeNumberIn(8000, 384000));
     render
         ->add_option("--bits", options.bits,
-                     "16 or 24-bit integer samples (dithered to 16), or 32-bit float")
+                     "Sample format: 16 (integer, dithered), 24 (integer) or 32 (float); unless "
+                     "given, WAV and AIFF are 32-bit float and FLAC 24-bit; .ogg and .opus take "
+                     "none")
         ->check(CLI::IsMember({16, 24, 32}));
     render->add_option("--midi", options.midiFile, "Standard MIDI File with commands");
     render->add_option("--cue", options.cue, "Cue sheet file, or cue lines separated by ';'");
@@ -101,6 +103,7 @@ void runRender(const RenderOptions& options) {
     RenderPlan plan;
     plan.plugin = pluginSetupFor(options.plugin);
     plan.input = openRenderSource({options.input, options.lengthSeconds, options.sampleRate});
+    checkRateFits(options.output, format, plan.input->sampleRate());
     plan.inputName = options.input.string();
     plan.messages = readMessages(options);
     plan.blockSize = options.blockSize;

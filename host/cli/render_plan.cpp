@@ -133,6 +133,21 @@ void warnAboutTheInput(const RenderPlan& plan, const Plugin& plugin) {
     warn(plan.input->shortfall());
 }
 
+// A render that gave nothing but zeros is most often a looper with nothing recorded and its dry
+// signal off, which is how it starts: the first render a user tries.
+void warnAboutSilence(const std::filesystem::path& output, const SampleReport& samples,
+                      bool looper) {
+    if (samples.sound || samples.samples == 0 || samples.nonFinite > 0) {
+        return;
+    }
+    std::cerr << "kestrune: " << output.string() << ": the output is silent from start to end"
+              << (looper ? ": the looper plays the input only with Dry Mix above 0 and its loop "
+                           "only once something is recorded (try --cue \"0 record\" or --set "
+                           "\"Dry Mix=1\")"
+                         : " (the plug-in gave only zeros)")
+              << "\n";
+}
+
 void warnAboutSamples(const std::filesystem::path& output, const SampleReport& samples) {
     if (samples.nonFinite > 0) {
         std::cerr << "kestrune: " << output.string() << ": the plug-in gave " << samples.nonFinite
@@ -199,11 +214,13 @@ void renderInChild(RenderPlan& plan, const RenderTargets& targets,
     if (!plan.quiet) {
         warnAboutTheInput(plan, *plugin);
     }
+    const bool looper = plugin->record().uniqueID == kLooperUniqueId;
     report.phase(PluginPhase::closing);
     plugin.reset();
     if (!plan.quiet) {
         warnAboutLateMessages(outcome.lateMessages);
         warnAboutSamples(targets.output.path(), outcome.samples);
+        warnAboutSilence(targets.output.path(), outcome.samples, looper);
     }
 }
 

@@ -20,6 +20,7 @@ struct ErrorCase {
     const char* what;
     std::vector<std::string> arguments;  // "@" stands for the test's folder
     std::string message;                 // stderr after "kestrune: ", "@" again the folder
+    std::string pipedIn = {};            // a file piped into standard input ("@" the folder)
 };
 
 void PrintTo(const ErrorCase& error, std::ostream* out) { *out << error.what; }
@@ -47,9 +48,20 @@ protected:
                                          43));
         host_test::writeText(folder / "Text.so", kNotALibrary);
         writeBrokenFlac(folder / "broken.flac");
+        writeAudioFile(folder / "in.flac", host_test::tone(1, 4410));
+        writeWithoutRate(folder / "norate.wav");
         std::filesystem::create_symlink("loop-b.wav", folder / "loop-a.wav");
         std::filesystem::create_symlink("loop-a.wav", folder / "loop-b.wav");
         std::filesystem::create_symlink("self.png", folder / "self.png");
+    }
+
+    // in.wav with 0 in its fmt chunk's sample rate.
+    void writeWithoutRate(const std::filesystem::path& path) {
+        std::string bytes = host_test::readText(folder / "in.wav");
+        const size_t format = bytes.find("fmt ");
+        ASSERT_NE(format, std::string::npos);
+        bytes.replace(format + 12, 4, std::string(4, '\0'));
+        std::ofstream(path, std::ios::binary) << bytes;
     }
 
     // Sound for its first half, then bytes the decoder loses its way in: found only while the
@@ -63,6 +75,15 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    // `cat FILE | kestrune ARGUMENTS...`: standard input a pipe, which cannot seek.
+    static host_test::ProgramRun pipedInto(const std::string& file,
+                                           const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{"-c", "input=$1; shift; cat \"$input\" | \"$@\"", "sh", file,
+                                     KESTRUNE_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return host_test::runProgram("/bin/sh", all);
+    }
+
     host_test::TempFolder folder;
 };
 
@@ -73,7 +94,9 @@ TEST_P(KestruneError, SaysWhatIsWrongWithWhichFileAndKeepsEveryFile) {
     for (const std::string& argument : GetParam().arguments) {
         arguments.push_back(inFolder(argument, folder.path()));
     }
-    const auto run = runKestrune(arguments);
+    const auto run = GetParam().pipedIn.empty()
+                         ? runKestrune(arguments)
+                         : pipedInto(inFolder(GetParam().pipedIn, folder.path()), arguments);
     EXPECT_EQ(run.status, 2) << run.err;
     const std::string expected = inFolder(GetParam().message, folder.path());
     EXPECT_EQ(run.err.rfind("kestrune: " + expected, 0), 0u) << run.err;
@@ -96,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"input that goes bad midway",
                   {kRender, "-i", "@/broken.flac", "-o", "@/keep.wav"},
                   "@/broken.flac: cannot read audio: "},
+        ErrorCase{"FLAC from a pipe",
+                  {kRender, "-i", "-", "-o", "@/keep.wav"},
+                  "-: FLAC cannot be read from a pipe: pipe WAV instead (sox in.flac -t wav -) or "
+                  "give the file itself (-i in.flac)",
+                  "@/in.flac"},
+        ErrorCase{"WAV without a sample rate",
+                  {kRender, "-i", "@/norate.wav", "-o", "@/keep.wav"},
+                  "@/norate.wav: no sample rate: the WAV header gives 0 Hz"},
         ErrorCase{"corrupt MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/bad.mid"},
                   "@/bad.mid: not a readable Standard MIDI File"},
@@ -131,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
             "such as \"0 record; 2 record\")"},
         ErrorCase{"loop length out of range",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 20"},
-                  "cue text: line 1: '20' is not a length in seconds (1 to 8)"},
+                  "cue text: line 1: '20' is not a length in whole seconds (1 to 8)"},
+        ErrorCase{"loop length not whole",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 1.5"},
+                  "cue text: line 1: '1.5' is not a length in whole seconds (1 to 8)"},
         ErrorCase{"missing MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/none.mid"},
                   "@/none.mid: no such MIDI file"},
@@ -212,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "--bits: "},
         ErrorCase{"a rate Opus cannot hold",
                   {kRender, "-i", "@/in.wav", "-o", "@/new.opus"},
-                  "@/new.opus: cannot write audio: Error : Opus only supports sample rates"},
+                  "@/new.opus: Opus holds 8, 12, 16, 24 or 48 kHz, not 44100 Hz: resample the "
+                  "input first"},
         ErrorCase{"output on a full device",
                   {kRender, "-i", "@/in.wav", "-o", "/dev/full"},
                   "/dev/full: cannot write audio: No space left on device"},
