@@ -118,6 +118,7 @@ void runDemo(const DemoOptions& options) {
     plan.messages = parseCueSheet(demoCueSheet(), "demo cue sheet");
     plan.output = options.output;
     plan.format = outputFormatFor(options.output);
+    checkRateFits(options.output, plan.format, kDemoSampleRate);
     plan.plot = options.plot;
     plan.quiet = options.quiet;
     runRenderPlan(plan);

@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {kRender, "-i", "@/in.wav", "-o", "@/new.opus"},
                   "@/new.opus: Opus holds 8, 12, 16, 24 or 48 kHz, not 44100 Hz: resample the "
                   "input first"},
+        ErrorCase{"a demo at a rate Opus cannot hold",
+                  {"demo", "-o", "@/demo.opus"},
+                  "@/demo.opus: Opus holds 8, 12, 16, 24 or 48 kHz, not 44100 Hz"},
         ErrorCase{"output on a full device",
                   {kRender, "-i", "@/in.wav", "-o", "/dev/full"},
                   "/dev/full: cannot write audio: No space left on device"},
