@@ -4,9 +4,9 @@
 // A WatchedCall marks one call (loading the library, the entry point, a dispatcher opcode, an
 // audio call) in the process's CallWatch, when one is watching: what the call is and since when
 // it runs. The watcher (the parent of a child process, or a thread of the same process) reads
-// both and gives up on the plug-in once a call runs past the limit. The record lives in memory
-// shared with the parent process (see sharedCallWatch), and what it names are string literals,
-// valid in a forked child and its parent alike.
+// both and gives up on the plug-in once a call runs past the limit. For a child process the
+// record lives in memory it shares with its parent (see sharedCallWatch), and what it names are
+// string literals, valid in a forked child and its parent alike.
 #pragma once
 
 #include <atomic>
@@ -25,16 +25,16 @@ struct CallWatch {
     void reset();
 };
 
+inline constexpr double kDefaultTimeLimitSeconds = 10.0;
+
 // How long a call may take; 0 seconds for no limit.
 struct TimeLimit {
-    double seconds = 10.0;
+    double seconds = kDefaultTimeLimitSeconds;
 
     bool unlimited() const { return !(seconds > 0.0); }
     // "10 s", "0.5 s".
     std::string text() const;
 };
-
-inline constexpr double kDefaultTimeLimitSeconds = 10.0;
 
 // One CallWatch per process in memory that a forked child shares with its parent; made at the
 // first call, which must come before the fork.
