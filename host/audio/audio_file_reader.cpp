@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "host/audio/declared_length.h"
 #include "host/audio/interleaving.h"
 #include "host/common/host_error.h"
+#include "host/common/seconds_text.h"
 
 namespace kestrune {
 
@@ -17,10 +17,22 @@ namespace {
 constexpr sf_count_t kChunkFrames = 16384;
 
 std::string secondsText(int64_t frames, int32_t rate) {
-    std::ostringstream text;
-    text.precision(4);
-    text << static_cast<double>(frames) / rate << " s";
-    return text.str();
+    return plainSeconds(static_cast<double>(frames) / rate, 4) + " s";
+}
+
+// Why libsndfile would not open the file, as a user can act on it. FLAC needs to seek back
+// to its header, which a pipe cannot; a WAV header with a rate of 0 leaves libsndfile's own
+// words ("SF_INFO struct incomplete") meaningless.
+std::string openProblem(const std::filesystem::path& path) {
+    const std::string reason = sf_strerror(nullptr);
+    if (path == "-" && reason.find("flac") != std::string::npos) {
+        return "FLAC cannot be read from a pipe: pipe WAV instead (sox in.flac -t wav -) or give "
+               "the file itself (-i in.flac)";
+    }
+    if (path != "-" && wavHeaderSampleRate(path) == 0u) {
+        return "no sample rate: the WAV header gives 0 Hz";
+    }
+    return "not an audio file that can be read (" + reason + ")";
 }
 
 // A file, or a FIFO or device that streams one (`-i <(command)`); not a folder.
@@ -45,8 +57,7 @@ AudioFileReader::AudioFileReader(std::filesystem::path file) : path(std::move(fi
         this->file.reset(sf_open(path.c_str(), SFM_READ, &info));
     }
     if (!this->file) {
-        throw HostError(path, std::string("not an audio file that can be read (") +
-                                  sf_strerror(nullptr) + ")");
+        throw HostError(path, openProblem(path));
     }
     if (info.channels < 1 || info.samplerate < 1) {
         throw HostError(path, "audio file without channels or sample rate");

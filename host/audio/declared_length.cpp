@@ -1,6 +1,7 @@
 #include "host/audio/declared_length.h"
 
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,11 @@ namespace kestrune {
 namespace {
 
 constexpr uint32_t kNoLength = 0xFFFFFFFF;
+
+uint32_t littleEndian32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
 
 // Bytes of one sample of the file's sample format, or 0 for formats without a fixed size.
 int64_t bytesPerSample(int format) {
@@ -87,6 +93,33 @@ int64_t framesTheHeaderDeclares(SNDFILE* file, const SF_INFO& info) {
     default: break;
     }
     return declared.value_or(info.frames);
+}
+
+std::optional<uint32_t> wavHeaderSampleRate(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    char header[12];
+    if (!file.read(header, sizeof header) || std::memcmp(header, "RIFF", 4) != 0 ||
+        std::memcmp(header + 8, "WAVE", 4) != 0) {
+        return std::nullopt;
+    }
+    // Chunks follow one another, each an id, a little-endian length and its (even) bytes.
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        unsigned char chunk[8];
+        if (!file.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+            return std::nullopt;
+        }
+        const uint32_t length = littleEndian32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char format[8];
+            if (length < sizeof format ||
+                !file.read(reinterpret_cast<char*>(format), sizeof format)) {
+                return std::nullopt;
+            }
+            return littleEndian32(format + 4);
+        }
+        file.seekg(static_cast<std::streamoff>(length + (length & 1u)), std::ios::cur);
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrune

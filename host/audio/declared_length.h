@@ -5,6 +5,8 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 namespace kestrune {
 
@@ -12,5 +14,9 @@ namespace kestrune {
 // file's frame count; otherwise, and where the header writes no length (0 or 0xFFFFFFFF, as
 // writers to a pipe do), libsndfile's count.
 int64_t framesTheHeaderDeclares(SNDFILE* file, const SF_INFO& info);
+
+// The sample rate a RIFF WAV file's fmt chunk gives, read from the file itself (libsndfile
+// refuses a rate of 0 without saying so); none for another file or one that cannot be read.
+std::optional<uint32_t> wavHeaderSampleRate(const std::filesystem::path& path);
 
 }  // namespace kestrune

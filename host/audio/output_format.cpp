@@ -108,4 +108,17 @@ int sndfileFormat(const OutputFormat& format) {
     return 0;
 }
 
+void checkRateFits(const std::filesystem::path& path, const OutputFormat& format, int32_t rate) {
+    if (format.container != Container::opus) {
+        return;
+    }
+    for (const int32_t opusRate : {8000, 12000, 16000, 24000, 48000}) {
+        if (rate == opusRate) {
+            return;
+        }
+    }
+    throw HostError(path, "Opus holds 8, 12, 16, 24 or 48 kHz, not " + std::to_string(rate) +
+                              " Hz: resample the input first (sox in.wav -r 48000 in48k.wav)");
+}
+
 }  // namespace kestrune

@@ -2,6 +2,7 @@
 // stored, chosen with --bits where the container offers a choice.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ struct OutputFormat {
 // .aif/.aiff: AIFF, the same; .flac: FLAC, 24 bits unless `bits` says 16; .ogg: Ogg Vorbis and
 // .opus: Opus, where libsndfile offers them, without `bits`. Anything else is a HostError.
 OutputFormat outputFormatFor(const std::filesystem::path& path, std::optional<int> bits = {});
+
+// Refuses, before any work, a sample rate the container cannot hold (Opus: 8, 12, 16, 24 or
+// 48 kHz only).
+void checkRateFits(const std::filesystem::path& path, const OutputFormat& format, int32_t rate);
 
 // The libsndfile format code of a container other than WAV (which kestrune writes itself).
 int sndfileFormat(const OutputFormat& format);

@@ -29,6 +29,11 @@ SampleConverter::SampleConverter(SampleType samples)
     : bits(bitsOf(samples)), dithered(samples == SampleType::pcm16) {}
 
 void SampleConverter::clean(std::span<float> samples) {
+    counts.samples += static_cast<int64_t>(samples.size());
+    if (!counts.sound) {
+        counts.sound = std::any_of(samples.begin(), samples.end(),
+                                   [](float sample) { return sample != 0.0f; });
+    }
     if (!anyNonFinite(samples)) {
         return;
     }

@@ -16,13 +16,16 @@ struct SampleReport {
     int64_t nonFinite = 0;
     int64_t clipped = 0;
     float peak = 0.0f;  // the largest magnitude met (integer formats only)
+    int64_t samples = 0;
+    bool sound = false;  // a sample other than 0 met (before any dither)
 };
 
 class SampleConverter {
 public:
     explicit SampleConverter(SampleType samples);
 
-    // Replaces every sample that is not a finite number with 0.
+    // Replaces every sample that is not a finite number with 0; counts the samples and notes
+    // whether any is not 0.
     void clean(std::span<float> samples);
 
     // Integers of the format's width, rounded (dithered at 16 bits) and clipped to full scale,

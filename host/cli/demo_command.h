@@ -16,6 +16,7 @@ struct DemoOptions {
     std::filesystem::path output = "demo.wav";
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
+    bool force = false;
 };
 
 CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options);

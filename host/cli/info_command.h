@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "host/plugin/call_watch.h"
 #include "host/plugin/plugin_search.h"
 
 namespace CLI {
@@ -14,6 +15,7 @@ namespace kestrune {
 struct InfoOptions {
     std::string plugin = kDefaultPluginName;
     bool json = false;
+    double timeoutSeconds = kDefaultTimeLimitSeconds;
 };
 
 CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options);

@@ -36,7 +36,17 @@ std::string jsonNumber(float value) {
 }
 
 void writeTextParameters(std::ostream& out, const PluginInfo& info) {
-    out << "parameters:     " << info.parameters.size() << "\n";
+    out << "parameters:     " << info.parameters.size();
+    if (info.parameters.empty()) {
+        out << "\n";
+        return;
+    }
+    out << " (value: 0 to 1, as a host sets it; display and label: the plug-in's own words)\n";
+    // The value is what the host sets (0 to 1); the display and its label are the plug-in's own
+    // words for it, which may be in another unit.
+    out << "  " << padded("#", 4) << padded("name", 16) << padded("value", 8) << "  "
+        << padded("display", 10) << " "
+        << "label\n";
     for (const ParameterInfo& parameter : info.parameters) {
         out << "  " << padded(std::to_string(parameter.index), 4) << padded(parameter.name, 16)
             << padded(fixed(parameter.value), 8) << "  " << padded(parameter.display, 10) << " "

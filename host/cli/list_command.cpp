@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "host/cli/list_report.h"
+#include "host/cli/plugin_options.h"
 #include "host/cli/stdout_guard.h"
 #include "host/common/host_error.h"
 #include "host/common/stop_handlers.h"
@@ -39,13 +40,14 @@ int describeInChild(const std::filesystem::path& path, ChildReport& report) {
     return 0;
 }
 
-ListedPlugin describe(const std::filesystem::path& path) {
+ListedPlugin describe(const std::filesystem::path& path, TimeLimit limit) {
     const ChildOutcome outcome =
-        runInChild([&](ChildReport& report) { return describeInChild(path, report); });
+        runInChild([&](ChildReport& report) { return describeInChild(path, report); }, limit);
     if (outcome.end != ChildOutcome::End::finished) {
         ListedPlugin failed;
         failed.path = path.string();
-        failed.problem = outcome.problem();
+        failed.problem = outcome.end == ChildOutcome::End::hung ? "hung (" + outcome.problem() + ")"
+                                                                : outcome.problem();
         return failed;
     }
     return decodeListing(path.string(), outcome.result);
@@ -56,6 +58,7 @@ ListedPlugin describe(const std::filesystem::path& path) {
 CLI::App* addListCommand(CLI::App& app, ListOptions& options) {
     CLI::App* list = app.add_subcommand("list", "List every plug-in on the search path");
     list->add_flag("--json", options.json, "Print JSON");
+    addTimeoutOption(*list, options.timeoutSeconds);
     return list;
 }
 
@@ -63,7 +66,7 @@ void runList(const ListOptions& options) {
     const StopSignalHandlers stopSignals;
     std::vector<ListedPlugin> plugins;
     for (const auto& path : allPlugins(pluginSearchFolders(executableFolder()))) {
-        plugins.push_back(describe(path));
+        plugins.push_back(describe(path, TimeLimit{options.timeoutSeconds}));
     }
     std::cout << (options.json ? jsonListing(plugins) : textListing(plugins)) << std::flush;
 }

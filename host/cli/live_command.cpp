@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "host/cli/stop_signals.h"
+#include "host/cli/watched_setup.h"
 #include "host/common/host_error.h"
+#include "host/live/jack_connection.h"
 #include "host/live/live_client.h"
 #include "host/live/live_report.h"
 #include "host/plugin/plugin.h"
@@ -50,15 +52,21 @@ CLI::App* addLiveCommand(CLI::App& app, LiveOptions& options) {
     live->add_flag("--connect", options.connect,
                    "Connect to the system's capture, playback and MIDI ports");
     addPluginSettingOptions(*live, options.plugin);
+    addTimeoutOption(*live, options.plugin.timeoutSeconds);
     return live;
 }
 
 void runLive(const LiveOptions& options) {
     // Before anything starts a thread, so that every thread leaves the signals to this one.
     const StopSignals signals;
-    const PluginSetup setup = pluginSetupFor(options.plugin);
+    PluginSetup setup = pluginSetupFor(options.plugin);
     checkClientName(options.clientName);
-    const std::unique_ptr<Plugin> plugin = setUpPlugin(setup);
+    setup.plugin = locatePlugin(setup.plugin).string();
+    // A server (and the name free on it) before the plug-in is loaded: a missing server is told
+    // at once, whatever the plug-in does while loading.
+    { const JackConnection serverCheck(options.clientName); }
+    const std::unique_ptr<Plugin> plugin =
+        setUpWatched(setup, TimeLimit{options.plugin.timeoutSeconds}, signals);
     // The client goes first (deactivated, closed), then the plug-in (switched off, closed).
     play(*plugin, options, signals);
 }

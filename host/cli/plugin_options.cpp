@@ -23,6 +23,16 @@ void addPluginSettingOptions(CLI::App& command, PluginOptions& options) {
         ->check(wholeNumberIn(0, std::numeric_limits<int32_t>::max()));
 }
 
+void addTimeoutOption(CLI::App& command, double& seconds) {
+    command
+        .add_option("--timeout", seconds,
+                    "Seconds the plug-in may take to load and to answer each call before it is "
+                    "stopped as hung; 0 waits forever")
+        ->type_name("SECONDS")
+        ->check(numberIn(0.0, std::numeric_limits<double>::infinity()))
+        ->capture_default_str();
+}
+
 PluginSetup pluginSetupFor(const PluginOptions& options) {
     PluginSetup setup;
     setup.plugin = options.nameOrPath;

@@ -67,7 +67,9 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ->check(wholeNumberIn(8000, 384000));
     render
         ->add_option("--bits", options.bits,
-                     "16 or 24-bit integer samples (dithered to 16), or 32-bit float")
+                     "Sample format: 16 (integer, dithered), 24 (integer) or 32 (float); unless "
+                     "given, WAV and AIFF are 32-bit float and FLAC 24-bit; .ogg and .opus take "
+                     "none")
         ->check(CLI::IsMember({16, 24, 32}));
     render->add_option("--midi", options.midiFile, "Standard MIDI File with commands");
     render->add_option("--cue", options.cue, "Cue sheet file, or cue lines separated by ';'");
@@ -78,8 +80,10 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ->check(numberIn(0.0, kLongestTail))
         ->capture_default_str();
     addPluginSettingOptions(*render, options.plugin);
+    addTimeoutOption(*render, options.plugin.timeoutSeconds);
     render->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
-    render->add_flag("-q,--quiet", options.quiet, "No progress bar, no warnings");
+    render->add_flag("-q,--quiet", options.quiet, kQuietHelp);
+    render->add_flag("--force", options.force, kForceHelp);
     render->footer(cueSheetHelp());
     return render;
 }
@@ -89,8 +93,8 @@ void runRender(const RenderOptions& options) {
         throw HostError("an output file is required (-o FILE)" + helpPointer("render"));
     }
     const std::vector<std::filesystem::path> inputs = inputFiles(options);
-    checkOutputPath(options.output, inputs);
-    checkPlotPath(options.plot, options.output, inputs);
+    checkOutputPath(options.output, inputs, options.force);
+    checkPlotPath(options.plot, options.output, inputs, options.force);
     if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0 ||
         options.tailSeconds > kLongestTail) {
         throw HostError("--tail", "the tail is from 0 to 3600 seconds (one hour)");
@@ -99,6 +103,7 @@ void runRender(const RenderOptions& options) {
     RenderPlan plan;
     plan.plugin = pluginSetupFor(options.plugin);
     plan.input = openRenderSource({options.input, options.lengthSeconds, options.sampleRate});
+    checkRateFits(options.output, format, plan.input->sampleRate());
     plan.inputName = options.input.string();
     plan.messages = readMessages(options);
     plan.blockSize = options.blockSize;
@@ -107,6 +112,7 @@ void runRender(const RenderOptions& options) {
     plan.format = format;
     plan.plot = options.plot;
     plan.quiet = options.quiet;
+    plan.limit = TimeLimit{options.plugin.timeoutSeconds};
     runRenderPlan(plan);
 }
 

@@ -32,6 +32,7 @@ struct RenderOptions {
     std::optional<int> bits;
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
+    bool force = false;
 };
 
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options);

@@ -1,7 +1,12 @@
 #include "host/cli/render_plan.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <iostream>
 
@@ -52,8 +57,30 @@ bool isAnyOf(const std::filesystem::path& path, const std::vector<std::filesyste
 void checkFolderExists(const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path();
     std::error_code error;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-        throw HostError(file, "the folder " + folder.string() + " does not exist");
+    if (folder.empty() || std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    if (std::filesystem::exists(folder, error)) {
+        throw HostError(file, folder.string() + " is a file, not a folder");
+    }
+    throw HostError(file, "the folder " + folder.string() + " does not exist");
+}
+
+// As cp and sox do: a file the user may not write to is not replaced behind their back (the
+// folder's write permission would allow the rename), unless --force says so. A chain of links
+// that never ends in a file is refused too, rather than replaced by a regular file.
+void checkMayReplace(const std::filesystem::path& file, bool force) {
+    struct stat target {};
+    if (stat(file.c_str(), &target) != 0) {
+        if (errno == ELOOP) {
+            throw HostError(file, "too many levels of symbolic links");
+        }
+        return;  // a new file
+    }
+    if (!force && S_ISREG(target.st_mode) &&
+        faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        throw HostError(file,
+                        "Permission denied: the file is write-protected (--force replaces it)");
     }
 }
 
@@ -104,6 +131,21 @@ void warnAboutTheInput(const RenderPlan& plan, const Plugin& plugin) {
                                     plugin.path().filename().string()));
     }
     warn(plan.input->shortfall());
+}
+
+// A render that gave nothing but zeros is most often a looper with nothing recorded and its dry
+// signal off, which is how it starts: the first render a user tries.
+void warnAboutSilence(const std::filesystem::path& output, const SampleReport& samples,
+                      bool looper) {
+    if (samples.sound || samples.samples == 0 || samples.nonFinite > 0) {
+        return;
+    }
+    std::cerr << "kestrune: " << output.string() << ": the output is silent from start to end"
+              << (looper ? ": the looper plays the input only with Dry Mix above 0 and its loop "
+                           "only once something is recorded (try --cue \"0 record\" or --set "
+                           "\"Dry Mix=1\")"
+                         : " (the plug-in gave only zeros)")
+              << "\n";
 }
 
 void warnAboutSamples(const std::filesystem::path& output, const SampleReport& samples) {
@@ -172,18 +214,20 @@ void renderInChild(RenderPlan& plan, const RenderTargets& targets,
     if (!plan.quiet) {
         warnAboutTheInput(plan, *plugin);
     }
+    const bool looper = plugin->record().uniqueID == kLooperUniqueId;
     report.phase(PluginPhase::closing);
     plugin.reset();
     if (!plan.quiet) {
         warnAboutLateMessages(outcome.lateMessages);
         warnAboutSamples(targets.output.path(), outcome.samples);
+        warnAboutSilence(targets.output.path(), outcome.samples, looper);
     }
 }
 
 }  // namespace
 
 void checkOutputPath(const std::filesystem::path& output,
-                     const std::vector<std::filesystem::path>& inputs) {
+                     const std::vector<std::filesystem::path>& inputs, bool force) {
     if (isAnyOf(output, inputs)) {
         throw HostError(output, "the output would overwrite the input; choose another output file");
     }
@@ -195,11 +239,12 @@ void checkOutputPath(const std::filesystem::path& output,
     if (std::filesystem::is_directory(output, error)) {
         throw HostError(output, "is a folder, not an output file");
     }
+    checkMayReplace(output, force);
 }
 
 void checkPlotPath(const std::optional<std::filesystem::path>& plot,
                    const std::filesystem::path& output,
-                   const std::vector<std::filesystem::path>& inputs) {
+                   const std::vector<std::filesystem::path>& inputs, bool force) {
     if (!plot) {
         return;
     }
@@ -210,6 +255,7 @@ void checkPlotPath(const std::optional<std::filesystem::path>& plot,
         throw HostError(*plot, "the plot is a PNG picture: give it a name ending in .png");
     }
     checkFolderExists(*plot);
+    checkMayReplace(*plot, force);
 }
 
 void runRenderPlan(RenderPlan& plan) {
@@ -224,9 +270,12 @@ void runRenderPlan(RenderPlan& plan) {
         plot.emplace(*plan.plot);
     }
     const RenderTargets targets{output, plot ? &*plot : nullptr};
-    runPluginChild(plugin, [&](ChildReport& report) {
-        return runCommand([&] { renderInChild(plan, targets, scheduled, report); }, std::cerr);
-    });
+    runPluginChild(
+        plugin,
+        [&](ChildReport& report) {
+            return runCommand([&] { renderInChild(plan, targets, scheduled, report); }, std::cerr);
+        },
+        plan.limit);
     output.commit();
     if (plot) {
         plot->commit();

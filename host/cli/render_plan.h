@@ -14,6 +14,7 @@
 #include "host/audio/audio_stream.h"
 #include "host/audio/output_format.h"
 #include "host/midi/midi_message.h"
+#include "host/plugin/call_watch.h"
 #include "host/plugin/plugin_setup.h"
 
 namespace kestrune {
@@ -30,17 +31,26 @@ struct RenderPlan {
     OutputFormat format;
     std::optional<std::filesystem::path> plot;
     bool quiet = false;
+    TimeLimit limit;  // for loading and each call into the plug-in
 };
 
 void runRenderPlan(RenderPlan& plan);
 
-// Refuses an output that is one of the inputs, a missing folder, or an unknown format, before
-// any work. `-` (standard output), devices and FIFOs are taken as they are.
+// The help texts of the options render and demo share.
+inline constexpr const char* kQuietHelp =
+    "No progress bar and no notes after the render (clipping, silence, unheard channels, ...)";
+inline constexpr const char* kForceHelp =
+    "Replace an output or plot file even when it is write-protected";
+
+// Refuses an output that is one of the inputs, a missing folder, a write-protected file (unless
+// `force`) or a loop of symbolic links, before any work. `-` (standard output), devices and
+// FIFOs are taken as they are.
 void checkOutputPath(const std::filesystem::path& output,
-                     const std::vector<std::filesystem::path>& inputs);
-// Refuses a plot that is not a .png, or that is one of the inputs or the output.
+                     const std::vector<std::filesystem::path>& inputs, bool force);
+// Refuses a plot that is not a .png, that is one of the inputs or the output, or that the output
+// checks refuse.
 void checkPlotPath(const std::optional<std::filesystem::path>& plot,
                    const std::filesystem::path& output,
-                   const std::vector<std::filesystem::path>& inputs);
+                   const std::vector<std::filesystem::path>& inputs, bool force);
 
 }  // namespace kestrune

@@ -175,8 +175,8 @@ private:
         }
         if (name == "loop-length") {
             expectValues(1, 1);
-            return MidiMessage::controller(kLoopLengthController,
-                                           byteAt(2, "a length in seconds", kLoopLengthRange));
+            return MidiMessage::controller(
+                kLoopLengthController, byteAt(2, "a length in whole seconds", kLoopLengthRange));
         }
         if (name == "note" || name == "note-off" || name == "cc") {
             return rawMessage(name, takeChannel());

@@ -1,8 +1,9 @@
 #include "host/midi/loop_length_note.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string>
 
+#include "host/common/seconds_text.h"
 #include "host/midi/midi_commands.h"
 
 namespace kestrune {
@@ -27,12 +28,10 @@ std::optional<std::string> loopLengthRateNote(const std::vector<TimedMessage>& m
     }
     const int value = first->message.data2();
     const int seconds = value == 0 ? kInitialSeconds : std::min(value, kLongestSeconds);
-    std::ostringstream note;
-    note.precision(6);
-    note << "at " << sampleRate << " Hz, loop-length " << seconds << " lasts "
-         << static_cast<double>(seconds) * kLoopFramesPerSecond / sampleRate
-         << " s: the loop counts 44100 frames to a second at every sample rate";
-    return note.str();
+    return "at " + std::to_string(sampleRate) + " Hz, loop-length " + std::to_string(seconds) +
+           " lasts " +
+           plainSeconds(static_cast<double>(seconds) * kLoopFramesPerSecond / sampleRate, 6) +
+           " s: the loop counts 44100 frames to a second at every sample rate";
 }
 
 }  // namespace kestrune

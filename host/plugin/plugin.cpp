@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/common/host_error.h"
+#include "host/plugin/call_watch.h"
 
 namespace kestrune {
 
@@ -31,7 +32,11 @@ std::string printable(const char* text) {
 
 AEffect* createEffect(const PluginModule& library, HostContext& context) {
     const PendingHostContext pending(context);
-    AEffect* effect = library.entry()(hostCallback);
+    AEffect* effect = nullptr;
+    {
+        const WatchedCall entry(library.entryActivity());
+        effect = library.entry()(hostCallback);
+    }
     if (effect == nullptr) {
         throw HostError(library.path(), "the plug-in's entry point returned no effect");
     }
@@ -57,6 +62,7 @@ Plugin::~Plugin() {
 }
 
 intptr_t Plugin::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    const WatchedCall call(dispatcherActivity(opcode));
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
@@ -100,17 +106,20 @@ void Plugin::stop() {
 }
 
 float Plugin::parameter(int32_t index) const {
+    const WatchedCall call("answer getParameter");
     return effect->getParameter != nullptr ? effect->getParameter(effect, index) : 0.0f;
 }
 
 void Plugin::setParameter(int32_t index, float value) {
     if (effect->setParameter != nullptr) {
+        const WatchedCall call("answer setParameter");
         effect->setParameter(effect, index, value);
     }
 }
 
 void Plugin::process(float** inputs, float** outputs, int32_t frames, int32_t outputCount) {
     if ((effect->flags & effFlagsCanReplacing) != 0 && effect->processReplacing != nullptr) {
+        const WatchedCall call("return from processReplacing");
         effect->processReplacing(effect, inputs, outputs, frames);
         return;
     }
@@ -118,6 +127,7 @@ void Plugin::process(float** inputs, float** outputs, int32_t frames, int32_t ou
         std::fill_n(outputs[ch], frames, 0.0f);
     }
     if (effect->process != nullptr) {
+        const WatchedCall call("return from process");
         effect->process(effect, inputs, outputs, frames);
     }
 }

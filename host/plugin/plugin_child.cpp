@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -100,6 +101,7 @@ private:
     if (getppid() != parent) {
         _exit(kNoStatus);
     }
+    watchCallsIn(&sharedCallWatch());
     ChildReport report(reportPipe);
     int status = kNoStatus;
     try {
@@ -127,8 +129,22 @@ void drainWakeups() {
     }
 }
 
-// Waits for the child while reading its messages; answers its wait status.
-int waitForChild(pid_t child, ReportReader& reader) {
+// How long the parent sleeps between looks at the call watch: a tenth of the limit, so that a
+// hung plug-in is stopped soon after it, within 10 to 100 ms.
+int pollMilliseconds(TimeLimit limit) {
+    if (limit.unlimited()) {
+        return -1;
+    }
+    return static_cast<int>(std::clamp(limit.seconds * 100.0, 10.0, 100.0));
+}
+
+struct ChildEnd {
+    int status = 0;
+    std::string overdue;  // the call that ran past the limit, when the child was killed for it
+};
+
+// Waits for the child while reading its messages and watching its calls into the plug-in.
+ChildEnd waitForChild(pid_t child, ReportReader& reader, TimeLimit limit) {
     bool pipeOpen = true;
     for (;;) {
         if (const int stop = stopSignalReceived(); stop != 0) {
@@ -138,11 +154,15 @@ int waitForChild(pid_t child, ReportReader& reader) {
         int status = 0;
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) {
-            return status;
+            return {status, {}};
+        }
+        if (auto overdue = overdueCall(sharedCallWatch(), limit)) {
+            stopChild(child);
+            return {0, std::move(*overdue)};
         }
         std::array<pollfd, 2> waits{{{StopSignalHandlers::wakeDescriptor(), POLLIN, 0},
                                      {pipeOpen ? reader.descriptor() : -1, POLLIN, 0}}};
-        if (poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR) {
+        if (poll(waits.data(), waits.size(), pollMilliseconds(limit)) < 0 && errno != EINTR) {
             stopChild(child);
             throw std::runtime_error(std::string("cannot wait for the plug-in's process: ") +
                                      std::strerror(errno));
@@ -184,6 +204,9 @@ void ChildReport::send(char kind, const std::string& bytes) {
 }
 
 std::string ChildOutcome::problem() const {
+    if (end == End::hung) {
+        return overdue;
+    }
     if (end == End::crashed) {
         const char* description = strsignal(status);
         return "crashed (signal " + std::to_string(status) + ", " +
@@ -192,7 +215,7 @@ std::string ChildOutcome::problem() const {
     return "ended the program (exit status " + std::to_string(status) + ") " + phaseWords(phase);
 }
 
-ChildOutcome runInChild(const std::function<int(ChildReport&)>& work) {
+ChildOutcome runInChild(const std::function<int(ChildReport&)>& work, TimeLimit limit) {
     if (const int stop = stopSignalReceived(); stop != 0) {
         throw Interrupted(stop);
     }
@@ -200,6 +223,7 @@ ChildOutcome runInChild(const std::function<int(ChildReport&)>& work) {
     if (pipe2(reportPipe.data(), O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
     }
+    sharedCallWatch().reset();
     std::cout.flush();
     std::fflush(nullptr);
     const pid_t parent = getpid();
@@ -216,9 +240,9 @@ ChildOutcome runInChild(const std::function<int(ChildReport&)>& work) {
     fcntl(reportPipe[0], F_SETFL, O_NONBLOCK);
     ReportReader reader(reportPipe[0]);
     ChildOutcome outcome;
-    int status = 0;
+    ChildEnd childEnd;
     try {
-        status = waitForChild(child, reader);
+        childEnd = waitForChild(child, reader, limit);
     } catch (...) {
         close(reportPipe[0]);
         throw;
@@ -227,7 +251,11 @@ ChildOutcome runInChild(const std::function<int(ChildReport&)>& work) {
     close(reportPipe[0]);
     bool done = false;
     reader.decode(outcome, done);
-    if (WIFSIGNALED(status)) {
+    const int status = childEnd.status;
+    if (!childEnd.overdue.empty()) {
+        outcome.end = ChildOutcome::End::hung;
+        outcome.overdue = childEnd.overdue;
+    } else if (WIFSIGNALED(status)) {
         outcome.end = ChildOutcome::End::crashed;
         outcome.status = WTERMSIG(status);
     } else {
@@ -238,8 +266,8 @@ ChildOutcome runInChild(const std::function<int(ChildReport&)>& work) {
 }
 
 std::string runPluginChild(const std::filesystem::path& plugin,
-                           const std::function<int(ChildReport&)>& work) {
-    const ChildOutcome outcome = runInChild(work);
+                           const std::function<int(ChildReport&)>& work, TimeLimit limit) {
+    const ChildOutcome outcome = runInChild(work, limit);
     if (outcome.end != ChildOutcome::End::finished) {
         throw HostError(plugin.string() + " " + outcome.problem());
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/common/host_error.h"
+#include "host/plugin/call_watch.h"
 
 namespace kestrune {
 
@@ -15,13 +16,23 @@ std::string loaderError() {
     return reason != nullptr ? reason : "unknown reason";
 }
 
-PluginEntryProc findEntry(void* handle) {
-    for (const char* name : {"VSTPluginMain", "main"}) {
-        if (void* symbol = dlsym(handle, name)) {
-            return reinterpret_cast<PluginEntryProc>(symbol);
+struct EntryPoint {
+    PluginEntryProc function = nullptr;
+    const char* activity = nullptr;  // for the call watch
+};
+
+EntryPoint findEntry(void* handle) {
+    struct Name {
+        const char* symbol;
+        const char* activity;
+    };
+    for (const Name name :
+         {Name{"VSTPluginMain", "answer VSTPluginMain"}, Name{"main", "answer main"}}) {
+        if (void* symbol = dlsym(handle, name.symbol)) {
+            return {reinterpret_cast<PluginEntryProc>(symbol), name.activity};
         }
     }
-    return nullptr;
+    return {};
 }
 
 // Fails where a relative path has no folder to start from (the working folder was removed).
@@ -42,17 +53,25 @@ PluginModule::PluginModule(const std::filesystem::path& path) : file(absolutePat
         throw HostError(file, "no such plug-in file");
     }
     // An absolute path, so that the loader does not search its own folders instead.
-    handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    {
+        const WatchedCall loading("finish loading its library");
+        handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (handle == nullptr) {
         throw HostError(file, "the plug-in cannot be loaded: " + loaderError());
     }
-    entryPoint = findEntry(handle);
+    const EntryPoint entry = findEntry(handle);
+    entryPoint = entry.function;
+    entryName = entry.activity;
     if (entryPoint == nullptr) {
         dlclose(handle);
         throw HostError(file, "not a VST 2 plug-in: it exports neither VSTPluginMain nor main");
     }
 }
 
-PluginModule::~PluginModule() { dlclose(handle); }
+PluginModule::~PluginModule() {
+    const WatchedCall unloading("finish unloading its library");
+    dlclose(handle);
+}
 
 }  // namespace kestrune

@@ -20,11 +20,14 @@ public:
 
     const std::filesystem::path& path() const { return file; }
     PluginEntryProc entry() const { return entryPoint; }
+    // "answer VSTPluginMain": what a call of the entry point waits for.
+    const char* entryActivity() const { return entryName; }
 
 private:
     std::filesystem::path file;
     void* handle = nullptr;
     PluginEntryProc entryPoint = nullptr;
+    const char* entryName = nullptr;
 };
 
 }  // namespace kestrune

@@ -4,10 +4,13 @@ namespace kestrune {
 
 namespace {
 
-// "channel 2", "channels 3 and 4", "channels 3, 4 and 5".
+// "channel 2", "channels 3 and 4", "channels 3, 4 and 5", "channels 3 to 1024".
 std::string channelList(size_t first, size_t last) {
     if (first == last) {
         return "channel " + std::to_string(first);
+    }
+    if (last - first >= 3) {
+        return "channels " + std::to_string(first) + " to " + std::to_string(last);
     }
     std::string list = "channels ";
     for (size_t channel = first; channel <= last; ++channel) {

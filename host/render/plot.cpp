@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "host/common/host_error.h"
@@ -166,11 +168,22 @@ private:
     double seconds;
 };
 
+// Where cairo writes the picture, and the system's reason when a write failed (cairo's own
+// status only says that one did).
+struct PngTarget {
+    int descriptor;
+    int error = 0;
+};
+
 cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
-    const int descriptor = *static_cast<const int*>(closure);
+    auto& target = *static_cast<PngTarget*>(closure);
     while (length > 0) {
-        const ssize_t written = write(descriptor, data, length);
+        const ssize_t written = write(target.descriptor, data, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
+            target.error = written < 0 ? errno : ENOSPC;
             return CAIRO_STATUS_WRITE_ERROR;
         }
         data += written;
@@ -199,12 +212,13 @@ void plotWaveforms(int descriptor, const std::filesystem::path& name, const Wave
     painter.markers(markers, outputArea.y + outputArea.height, outputArea);
 
     cairo_surface_flush(surface.get());
-    int target = descriptor;
+    PngTarget target{descriptor};
     const cairo_status_t status =
         cairo_surface_write_to_png_stream(surface.get(), writeToDescriptor, &target);
     if (status != CAIRO_STATUS_SUCCESS) {
-        throw HostError(name,
-                        std::string("cannot write the plot: ") + cairo_status_to_string(status));
+        throw HostError(name, std::string("cannot write the plot: ") +
+                                  (target.error != 0 ? std::strerror(target.error)
+                                                     : cairo_status_to_string(status)));
     }
 }
 

@@ -138,13 +138,13 @@ TEST(KestruneCommandLine, HelpPagesListEveryOptionAndTheReadmeDocumentsEach) {
     const std::string readme =
         host_test::readText(std::filesystem::path(PROJECT_SOURCE_DIR) / "README.md");
     const std::map<std::string, std::set<std::string>> expected{
-        {"info", {"--json"}},
-        {"list", {"--json"}},
+        {"info", {"--json", "--timeout"}},
+        {"list", {"--json", "--timeout"}},
         {"render",
          {"--input", "--output", "--length", "--rate", "--bits", "--midi", "--cue", "--block",
-          "--tail", "--set", "--program", "--plot", "--quiet"}},
-        {"demo", {"--output", "--plot", "--quiet"}},
-        {"live", {"--name", "--stereo-in", "--connect", "--set", "--program"}},
+          "--tail", "--set", "--program", "--plot", "--quiet", "--force", "--timeout"}},
+        {"demo", {"--output", "--plot", "--quiet", "--force"}},
+        {"live", {"--name", "--stereo-in", "--connect", "--set", "--program", "--timeout"}},
     };
     for (const auto& [subcommand, options] : expected) {
         const auto byHelp = runKestrune({"help", subcommand});
@@ -161,6 +161,27 @@ TEST(KestruneCommandLine, HelpPagesListEveryOptionAndTheReadmeDocumentsEach) {
         for (const std::string& option : options) {
             EXPECT_TRUE(optionsIn(byHelp.out).count(option)) << subcommand << " misses " << option;
         }
+    }
+}
+
+// The option line of `option` on a help page, with its wrapped continuation lines.
+std::string optionHelp(const std::string& help, const std::string& option) {
+    const size_t start = help.find(option);
+    const size_t end = help.find("\n  -", start);
+    return start == std::string::npos ? "" : help.substr(start, end - start);
+}
+
+// -q means the same in render and demo, and --bits tells each format's default.
+TEST(KestruneCommandLine, HelpTellsTheSameQuietAndEachFormatsBits) {
+    const std::string render = runKestrune({"render", "--help"}).out;
+    const std::string demo = runKestrune({"demo", "--help"}).out;
+    EXPECT_EQ(optionHelp(render, "--quiet"), optionHelp(demo, "--quiet"));
+    EXPECT_NE(optionHelp(render, "--quiet").find("no notes after the render"), std::string::npos)
+        << render;
+    const std::string bits = optionHelp(render, "--bits");
+    for (const char* words :
+         {"16 (integer, dithered)", "WAV and AIFF are 32-bit float", "FLAC 24-bit"}) {
+        EXPECT_NE(bits.find(words), std::string::npos) << words << " not in: " << bits;
     }
 }
 

@@ -20,6 +20,7 @@ struct ErrorCase {
     const char* what;
     std::vector<std::string> arguments;  // "@" stands for the test's folder
     std::string message;                 // stderr after "kestrune: ", "@" again the folder
+    std::string pipedIn = {};            // a file piped into standard input ("@" the folder)
 };
 
 void PrintTo(const ErrorCase& error, std::ostream* out) { *out << error.what; }
@@ -47,6 +48,20 @@ protected:
                                          43));
         host_test::writeText(folder / "Text.so", kNotALibrary);
         writeBrokenFlac(folder / "broken.flac");
+        writeAudioFile(folder / "in.flac", host_test::tone(1, 4410));
+        writeWithoutRate(folder / "norate.wav");
+        std::filesystem::create_symlink("loop-b.wav", folder / "loop-a.wav");
+        std::filesystem::create_symlink("loop-a.wav", folder / "loop-b.wav");
+        std::filesystem::create_symlink("self.png", folder / "self.png");
+    }
+
+    // in.wav with 0 in its fmt chunk's sample rate.
+    void writeWithoutRate(const std::filesystem::path& path) {
+        std::string bytes = host_test::readText(folder / "in.wav");
+        const size_t format = bytes.find("fmt ");
+        ASSERT_NE(format, std::string::npos);
+        bytes.replace(format + 12, 4, std::string(4, '\0'));
+        std::ofstream(path, std::ios::binary) << bytes;
     }
 
     // Sound for its first half, then bytes the decoder loses its way in: found only while the
@@ -60,6 +75,15 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
+    // `cat FILE | kestrune ARGUMENTS...`: standard input a pipe, which cannot seek.
+    static host_test::ProgramRun pipedInto(const std::string& file,
+                                           const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{"-c", "input=$1; shift; cat \"$input\" | \"$@\"", "sh", file,
+                                     KESTRUNE_BINARY};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return host_test::runProgram("/bin/sh", all);
+    }
+
     host_test::TempFolder folder;
 };
 
@@ -70,7 +94,9 @@ TEST_P(KestruneError, SaysWhatIsWrongWithWhichFileAndKeepsEveryFile) {
     for (const std::string& argument : GetParam().arguments) {
         arguments.push_back(inFolder(argument, folder.path()));
     }
-    const auto run = runKestrune(arguments);
+    const auto run = GetParam().pipedIn.empty()
+                         ? runKestrune(arguments)
+                         : pipedInto(inFolder(GetParam().pipedIn, folder.path()), arguments);
     EXPECT_EQ(run.status, 2) << run.err;
     const std::string expected = inFolder(GetParam().message, folder.path());
     EXPECT_EQ(run.err.rfind("kestrune: " + expected, 0), 0u) << run.err;
@@ -93,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"input that goes bad midway",
                   {kRender, "-i", "@/broken.flac", "-o", "@/keep.wav"},
                   "@/broken.flac: cannot read audio: "},
+        ErrorCase{"FLAC from a pipe",
+                  {kRender, "-i", "-", "-o", "@/keep.wav"},
+                  "-: FLAC cannot be read from a pipe: pipe WAV instead (sox in.flac -t wav -) or "
+                  "give the file itself (-i in.flac)",
+                  "@/in.flac"},
+        ErrorCase{"WAV without a sample rate",
+                  {kRender, "-i", "@/norate.wav", "-o", "@/keep.wav"},
+                  "@/norate.wav: no sample rate: the WAV header gives 0 Hz"},
         ErrorCase{"corrupt MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/bad.mid"},
                   "@/bad.mid: not a readable Standard MIDI File"},
@@ -128,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
             "such as \"0 record; 2 record\")"},
         ErrorCase{"loop length out of range",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 20"},
-                  "cue text: line 1: '20' is not a length in seconds (1 to 8)"},
+                  "cue text: line 1: '20' is not a length in whole seconds (1 to 8)"},
+        ErrorCase{"loop length not whole",
+                  {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--cue", "0 loop-length 1.5"},
+                  "cue text: line 1: '1.5' is not a length in whole seconds (1 to 8)"},
         ErrorCase{"missing MIDI file",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--midi", "@/none.mid"},
                   "@/none.mid: no such MIDI file"},
@@ -209,13 +246,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "--bits: "},
         ErrorCase{"a rate Opus cannot hold",
                   {kRender, "-i", "@/in.wav", "-o", "@/new.opus"},
-                  "@/new.opus: cannot write audio: Error : Opus only supports sample rates"},
+                  "@/new.opus: Opus holds 8, 12, 16, 24 or 48 kHz, not 44100 Hz: resample the "
+                  "input first"},
+        ErrorCase{"a demo at a rate Opus cannot hold",
+                  {"demo", "-o", "@/demo.opus"},
+                  "@/demo.opus: Opus holds 8, 12, 16, 24 or 48 kHz, not 44100 Hz"},
         ErrorCase{"output on a full device",
                   {kRender, "-i", "@/in.wav", "-o", "/dev/full"},
                   "/dev/full: cannot write audio: No space left on device"},
         ErrorCase{"missing output folder",
                   {kRender, "-i", "@/in.wav", "-o", "@/no/out.wav"},
                   "@/no/out.wav: the folder @/no does not exist"},
+        ErrorCase{"output that is a loop of links",
+                  {kRender, "-i", "@/in.wav", "-o", "@/loop-a.wav"},
+                  "@/loop-a.wav: too many levels of symbolic links"},
+        ErrorCase{"plot that is a loop of links",
+                  {kRender, "-i", "@/in.wav", "-o", "@/new.wav", "--plot", "@/self.png"},
+                  "@/self.png: too many levels of symbolic links"},
+        ErrorCase{"output in a file taken for a folder",
+                  {kRender, "-i", "@/in.wav", "-o", "@/in.wav/x.wav"},
+                  "@/in.wav/x.wav: @/in.wav is a file, not a folder"},
+        ErrorCase{
+            "negative time limit", {"info", "--timeout", "-1"}, "--timeout: -1 is not 0 or more"},
         ErrorCase{"block size 0",
                   {kRender, "-i", "@/in.wav", "-o", "@/keep.wav", "--block", "0"},
                   "--block: 0 is not in the range 1 to 1048576 (kestrune render --help lists "
@@ -263,6 +315,44 @@ TEST(KestruneError, AFileThatCannotBeReadIsToldWithTheSystemsReason) {
         EXPECT_EQ(run.err, "kestrune: " + (folder / c.file).string() + ": cannot open the " +
                                c.kind + ": Permission denied\n");
     }
+}
+
+// As cp and sox do, a file the user may not write is not replaced (the folder's permission would
+// allow the rename) unless --force says so; the forced render keeps the file's bits. Run as
+// nobody when the tests run as root, whom no permission bit stops.
+TEST(KestruneError, AWriteProtectedOutputIsReplacedOnlyWhenForced) {
+    host_test::TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    writeAudioFile(folder / "in.wav", host_test::tone(1, 441));
+    std::filesystem::permissions(folder / "in.wav", std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    const std::string earlier = "an earlier take, write-protected";
+    host_test::writeText(folder / "out.wav", earlier);
+    const auto readOnly = std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                          std::filesystem::perms::others_read;
+    std::filesystem::permissions(folder / "out.wav", readOnly);
+    const auto render = [&](std::vector<std::string> options) {
+        std::vector<std::string> arguments{"render", "-i", (folder / "in.wav").string(), "-o",
+                                           (folder / "out.wav").string()};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (geteuid() != 0) {
+            return runKestrune(arguments);
+        }
+        arguments.insert(arguments.begin(),
+                         {"--reuid=65534", "--regid=65534", "--clear-groups", KESTRUNE_BINARY});
+        return host_test::runProgram("/usr/bin/setpriv", arguments);
+    };
+    const auto refused = render({});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.err, "kestrune: " + (folder / "out.wav").string() +
+                               ": Permission denied: the file is write-protected (--force "
+                               "replaces it)\n");
+    EXPECT_EQ(host_test::readText(folder / "out.wav"), earlier);
+    const auto forced = render({"--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(host_test::readText(folder / "out.wav"), earlier);
+    EXPECT_EQ(std::filesystem::status(folder / "out.wav").permissions(), readOnly);
+    EXPECT_EQ(host_test::filesIn(folder.path()), (std::set<std::string>{"in.wav", "out.wav"}));
 }
 
 // A relative plug-in path with no working folder to start from: a user's mistake to report like

@@ -42,6 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         // By name: found beside the program in the build tree.
         InfoCase{"KestruneVSTi", "outputs:        2", "\"inputs\": 1"},
         InfoCase{KESTRUNE_PLUGIN_PATH, "inputs:         1", "\"outputs\": 2"},
+        // Which column is which: the value a host sets, the plug-in's display and its label.
+        InfoCase{"KestruneVSTi",
+                 "(value: 0 to 1, as a host sets it; display and label: the plug-in's own "
+                 "words)\n  #   name            value     display    label\n  0   Feedback        "
+                 "0.9500    0.949999   %\n",
+                 "{\"index\": 0, \"name\": \"Feedback\", \"value\": 0.949999988, \"display\": "
+                 "\"0.949999\", \"label\": \"%\"}"},
         InfoCase{host_test::testPlugin("EventProbe"), "unique id:      'Prob' (0x50726f62)",
                  "\"parameters\": [\n    {\"index\": 0, \"name\": \"Gain\""},
         // Debian's plug-ins by name, from /usr/lib/vst: an effect and an instrument.

@@ -55,8 +55,10 @@ TEST_F(PluginFolders, AFolderStandsForTheLibraryInside) {
 
 // Each plug-in loads in a process of its own: the one that crashes is listed as crashed, the
 // file that is no library with the loader's reason, and the listing goes on past both.
+// A plug-in that hangs is listed as hung once the time limit is up, and the listing goes on.
 TEST_F(PluginFolders, ListTellsOfEveryPluginOnTheSearchPath) {
-    const auto json = runKestrune({"list", "--json"}, searchPath());
+    std::filesystem::copy_file(host_test::testPlugin("HangInEntry"), folder / "vst" / "Hang.so");
+    const auto json = runKestrune({"list", "--json", "--timeout", "1"}, searchPath());
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_TRUE(host_test::isJson(json.out)) << json.out;
     const std::string vst = (folder / "vst").string();
@@ -69,11 +71,13 @@ TEST_F(PluginFolders, ListTellsOfEveryPluginOnTheSearchPath) {
               "\"uniqueId\": {\"chars\": \"Prob\", \"hex\": \"0x50726f62\", "
               "\"value\": 1349676898}, \"inputs\": 2, \"outputs\": 3}",
           "{\"path\": \"" + vst + "/Probe.vst/Probe.so\", \"name\": \"Event Probe\"",
+          "{\"path\": \"" + vst +
+              "/Hang.so\", \"error\": \"hung (did not answer VSTPluginMain within 1 s)\"}",
           "{\"path\": \"" + vst + "/Words.so\", \"error\": \"the plug-in cannot be loaded: ",
           "{\"path\": \"" + vst + "/Zlast.so\", \"name\": "}) {
         EXPECT_NE(json.out.find(entry), std::string::npos) << entry << "\n" << json.out;
     }
-    const auto text = runKestrune({"list"}, searchPath());
+    const auto text = runKestrune({"list", "--timeout", "1"}, searchPath());
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find(vst + "/Crash.so\n  crashed (signal 11, Segmentation fault) while "
                                   "answering a query\n"),
@@ -81,6 +85,9 @@ TEST_F(PluginFolders, ListTellsOfEveryPluginOnTheSearchPath) {
         << text.out;
     EXPECT_NE(text.out.find(
                   vst + "/Probe.vst/Probe.so\n  Event Probe, id 'Prob' 0x50726f62, 2 in, 3 out\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(vst + "/Hang.so\n  hung (did not answer VSTPluginMain within 1 s)\n"),
               std::string::npos)
         << text.out;
 }

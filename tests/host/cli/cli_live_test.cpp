@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -401,12 +402,34 @@ TEST_F(LiveKestrune, SaysSoAndExitsWith2WhenTheServerStops) {
     EXPECT_EQ(lines.back(), "kestrune: the JACK server stopped");
 }
 
-// --- Bad input, no server needed ---------------------------------------------------------------
+// --- A plug-in that hangs while loading, and SIGHUP ----------------------------------------------
+
+// Loading waits for the plug-in without a limit (--timeout 0), yet a stop signal ends live at once.
+TEST_F(LiveKestrune, AStopSignalEndsItWhileThePluginHangsInLoading) {
+    BackgroundProgram live(KESTRUNE_BINARY,
+                           {"live", host_test::testPlugin("HangInOpen"), "--timeout", "0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(live.running()) << live.err();
+    EXPECT_EQ(stop(live, SIGTERM), 0) << live.err();
+    EXPECT_EQ(linesOf(live.err()).back(),
+              "kestrune: stopped by SIGTERM while loading " + host_test::testPlugin("HangInOpen"));
+}
+
+// A closed terminal ends live as Ctrl-C does: deactivated, closed, and the last line told.
+TEST_F(LiveKestrune, SighupEndsItWithItsClosingLine) {
+    const auto live = startLive({"--name", "hangup"});
+    ASSERT_TRUE(live->running());
+    EXPECT_EQ(stop(*live, SIGHUP), 0) << live->err();
+    EXPECT_EQ(linesOf(live->err()).back().rfind("kestrune: stopped after ", 0), 0u) << live->err();
+}
+
+// --- Bad input ---------------------------------------------------------------------------------
 
 struct LiveErrorCase {
     const char* what;
     std::vector<std::string> arguments;
-    std::string message;  // part of the one line on stderr
+    std::string message;       // part of the one line on stderr
+    bool needsServer = false;  // the problem shows once a server is found; otherwise none runs
 };
 
 void PrintTo(const LiveErrorCase& error, std::ostream* out) { *out << error.what; }
@@ -425,8 +448,14 @@ std::string withoutProbeLines(const std::string& text) {
 }
 
 TEST_P(LiveError, SaysWhatIsWrongInOneLineAndExitsWith2) {
-    const host_test::Environment noServer{{"JACK_DEFAULT_SERVER", JackTestServer::uniqueName()}};
-    const auto run = host_test::runKestrune(GetParam().arguments, noServer);
+    std::optional<JackTestServer> server;
+    host_test::Environment environment{{"JACK_DEFAULT_SERVER", JackTestServer::uniqueName()}};
+    if (GetParam().needsServer) {
+        server.emplace();
+        ASSERT_TRUE(server->reachable()) << "jackd did not come up:\n" << server->log();
+        environment.clear();
+    }
+    const auto run = host_test::runKestrune(GetParam().arguments, environment);
     const std::string err = withoutProbeLines(run.err);
     EXPECT_EQ(run.status, 2) << run.err;
     EXPECT_EQ(err.rfind("kestrune: ", 0), 0u) << run.err;
@@ -442,12 +471,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LiveErrorCase{"no server", {"live"}, "no JACK server running"},
         LiveErrorCase{"unknown plug-in", {"live", "NoSuchPlugin"}, "NoSuchPlugin: no such plug-in"},
+        LiveErrorCase{"no server, before loading a plug-in that hangs",
+                      {"live", host_test::testPlugin("HangInEntry"), "--timeout", "0"},
+                      "no JACK server running"},
+        LiveErrorCase{"plug-in that hangs while loading",
+                      {"live", host_test::testPlugin("HangInOpen"), "--timeout", "1"},
+                      host_test::testPlugin("HangInOpen") + " did not answer effOpen within 1 s",
+                      true},
         LiveErrorCase{"plug-in without outputs",
                       {"live", kNoOutputs},
-                      kNoOutputs + ": the plug-in has no audio outputs"},
-        LiveErrorCase{
-            "unknown parameter", {"live", "--set", "Wetness=0.5"}, "no parameter named 'Wetness'"},
-        LiveErrorCase{"program out of range", {"live", "--program", "32"}, "no program 32"},
+                      kNoOutputs + ": the plug-in has no audio outputs",
+                      true},
+        LiveErrorCase{"unknown parameter",
+                      {"live", "--set", "Wetness=0.5"},
+                      "no parameter named 'Wetness'",
+                      true},
+        LiveErrorCase{"program out of range", {"live", "--program", "32"}, "no program 32", true},
         LiveErrorCase{"name with a colon",
                       {"live", "--name", "a:b"},
                       "--name: a JACK client name cannot contain ':'"},

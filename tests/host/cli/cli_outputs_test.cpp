@@ -95,7 +95,7 @@ TEST_F(CliOutputs, AReplacedFileKeepsItsPermissionBits) {
 }
 
 TEST_F(CliOutputs, ReadsStandardInputAndWritesWavToStandardOutput) {
-    const auto run = shell("cat \"$1\" | \"$K\" render -i - -o - --plot \"$3\" | cat > \"$2\"",
+    const auto run = shell("cat \"$1\" | \"$K\" render -i - -o - --plot \"$3\" -q | cat > \"$2\"",
                            {path("in.wav"), path("piped.wav"), path("piped.png")});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -111,8 +111,9 @@ TEST_F(CliOutputs, SoxReadsEveryWavWithoutAWarning) {
         const auto file = host_test::runProgram("/usr/bin/sox", {"-V2", path("out.wav"), "-n"});
         EXPECT_EQ(file.status, 0) << bits;
         EXPECT_EQ(file.err, "") << bits << " bits";
-        const auto pipe = shell("\"$K\" render -i \"$1\" -o - --bits \"$2\" | sox -V2 -t wav - -n",
-                                {path("in.wav"), bits});
+        const auto pipe =
+            shell("\"$K\" render -i \"$1\" -o - --bits \"$2\" -q | sox -V2 -t wav - -n",
+                  {path("in.wav"), bits});
         EXPECT_EQ(pipe.status, 0) << bits;
         EXPECT_EQ(pipe.err, "") << bits << " bits, on a pipe";
     }

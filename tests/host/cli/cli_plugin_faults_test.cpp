@@ -1,4 +1,5 @@
-// Plug-ins that crash, abort or end the program, and renders stopped by a signal: kestrune says
+// Plug-ins that crash, abort, end the program or hang (stopped after --timeout), and renders
+// stopped by a signal: kestrune says
 // what happened in one line, removes its temporary files, leaves every existing file as it was,
 // and ends with status 2 (a plug-in's fault) or 128 + the signal.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ struct FaultCase {
     const char* plugin;  // a test plug-in
     const char* command;
     std::string message;  // after "kestrune: PLUGIN "
+    std::vector<std::string> options = {};
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) {
@@ -45,6 +47,7 @@ TEST_P(PluginFault, IsToldInOneLineAndLeavesNoFileBehind) {
                          {"-i", (folder / "in.wav").string(), "-o", (folder / "keep.wav").string(),
                           "--plot", (folder / "plot.png").string()});
     }
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
     const auto before = host_test::filesIn(folder.path());
     const auto run = runKestrune(arguments);
     EXPECT_EQ(run.status, 2) << run.err;
@@ -64,7 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"AbortOnRender", "render", "crashed (signal 6, Aborted) while rendering"},
         FaultCase{"ExitOnRender", "render", "ended the program (exit status 0) while rendering"},
         FaultCase{"CrashOnQuery", "info",
-                  "crashed (signal 11, Segmentation fault) while answering a query"}),
+                  "crashed (signal 11, Segmentation fault) while answering a query"},
+        FaultCase{
+            "HangInEntry", "info", "did not answer VSTPluginMain within 1 s", {"--timeout", "1"}},
+        FaultCase{
+            "HangInEntry", "render", "did not answer VSTPluginMain within 1 s", {"--timeout", "1"}},
+        FaultCase{"HangInOpen", "info", "did not answer effOpen within 1 s", {"--timeout", "1"}},
+        FaultCase{
+            "HangInOpen", "render", "did not answer effOpen within 0.5 s", {"--timeout", "0.5"}},
+        FaultCase{"SpinOnRender",
+                  "render",
+                  "did not return from processReplacing within 1 s",
+                  {"--timeout", "1"}}),
     [](const testing::TestParamInfo<FaultCase>& info) {
         return std::string(info.param.plugin) + "_" + info.param.command;
     });

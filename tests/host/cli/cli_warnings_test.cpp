@@ -1,6 +1,7 @@
 // A render that goes through but not as the user may think says so in one line on stderr, and
 // --quiet keeps it silent: input channels the plug-in does not hear, an input file cut short or
-// without sound, and the looper's loop length at a sample rate other than 44100 Hz.
+// without sound, the looper's loop length at a sample rate other than 44100 Hz, and an output
+// silent from start to end (the looper's first render, with nothing recorded and no dry signal).
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -17,6 +18,8 @@ using host_test::runKestrune;
 
 const std::string kProbe = host_test::testPlugin("EventProbe");
 const std::string kInstrument = host_test::testPlugin("InstrumentProbe");
+const std::string kSet = "--set";
+const std::string kDryMix = "Dry Mix=1";
 
 struct WarningCase {
     const char* what;
@@ -54,6 +57,19 @@ protected:
         writePcm16(folder / "whole.wav", 2, 2 * 44100);
         cutTo(folder / "whole.wav", folder / "cut.wav", 44 + 4 * 441);
         cutTo(folder / "whole.wav", folder / "header.wav", 44);
+        writeAudioFile(folder / "many.wav",
+                       AudioBuffer{44100, std::vector<std::vector<float>>(1024, {0.5f, -0.5f})});
+        writeHoursLongHeader(folder / "hours.wav");
+    }
+
+    // A WAV header alone whose data chunk announces 12170 s of 16-bit stereo at 44.1 kHz.
+    void writeHoursLongHeader(const std::filesystem::path& path) {
+        std::string header = host_test::readText(folder / "header.wav");
+        const uint32_t bytes = 12170u * 44100u * 4u;
+        for (size_t i = 0; i < 4; ++i) {
+            header[40 + i] = static_cast<char>((bytes >> (8 * i)) & 0xFF);
+        }
+        std::ofstream(path, std::ios::binary) << header;
     }
 
     host_test::TempFolder folder;
@@ -86,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
             "@/quad.wav has 4 channels and EventProbe.so hears 2: channels 3 and 4 are left out"},
         WarningCase{
             "four channels into the looper",
-            {"-i", "@/quad.wav"},
+            {"-i", "@/quad.wav", kSet, kDryMix},
             "@/quad.wav has 4 channels and KestruneVSTi.so hears 2: channels 3 and 4 are left out"},
         WarningCase{
             "stereo into one input",
@@ -94,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
             "@/stereo.wav has 2 channels and MaFreeverb-vst.so hears 1: channel 2 is left out"},
         WarningCase{
             "an input into an instrument without inputs",
-            {kInstrument, "-i", "@/mono.wav"},
+            {kInstrument, "-i", "@/mono.wav", "--cue", "0 note 60"},
             "InstrumentProbe.so has no audio inputs: @/mono.wav is not heard (--length renders "
             "an instrument without an input file)"},
         WarningCase{
@@ -110,18 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "@/empty.wav: holds no audio"},
         WarningCase{
             "the looper's loop length at 48 kHz",
-            {"-i", "@/stereo48k.wav", "--cue", kLoopLength2},
+            {"-i", "@/stereo48k.wav", "--cue", kLoopLength2, kSet, kDryMix},
             "at 48000 Hz, loop-length 2 lasts 1.8375 s: the loop counts 44100 frames to a second "
             "at every sample rate"},
-        WarningCase{
-            "nothing: the looper at 44.1 kHz", {"-i", "@/stereo.wav", "--cue", kLoopLength2}, ""},
+        WarningCase{"nothing: the looper at 44.1 kHz",
+                    {"-i", "@/stereo.wav", "--cue", kLoopLength2, kSet, kDryMix},
+                    ""},
         WarningCase{"nothing: another plug-in at 48 kHz",
                     {kProbe, "-i", "@/stereo48k.wav", "--cue", kLoopLength2},
                     ""},
         WarningCase{"nothing: a mono input into two inputs", {kProbe, "-i", "@/mono.wav"}, ""},
         WarningCase{"nothing: stereo into the looper, which takes a second input",
-                    {"-i", "@/stereo.wav"},
+                    {"-i", "@/stereo.wav", kSet, kDryMix},
                     ""},
+        WarningCase{"the looper's first render, silent",
+                    {"-i", "@/stereo.wav"},
+                    "@/out.wav: the output is silent from start to end: the looper plays the "
+                    "input only with Dry Mix above 0 and its loop only once something is recorded "
+                    "(try --cue \"0 record\" or --set \"Dry Mix=1\")"},
+        WarningCase{"another plug-in's silent output",
+                    {kInstrument, "--length", "0.1"},
+                    "@/out.wav: the output is silent from start to end (the plug-in gave only "
+                    "zeros)"},
+        WarningCase{"1024 channels into two inputs",
+                    {kProbe, "-i", "@/many.wav"},
+                    "@/many.wav has 1024 channels and EventProbe.so hears 2: channels 3 to 1024 "
+                    "are left out"},
+        WarningCase{"a header that announces hours, in plain seconds",
+                    {kProbe, "-i", "@/hours.wav"},
+                    "@/hours.wav: holds no audio (its header announces 12170 s)"},
         WarningCase{"nothing: an instrument without an input file",
                     {kInstrument, "--length", "0.1", "--cue", "0 note 60"},
                     ""}),

@@ -64,6 +64,20 @@ TEST(Plot, KeepsEveryLabelInsideThePicture) {
     }
 }
 
+// A disk that fills up while the picture is written: the message gives the system's reason, as
+// the audio output's does, not only that a write failed.
+TEST(Plot, AFullDiskIsToldWithTheSystemsReason) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    try {
+        plotWaveforms(full, "plot.png", loudEnvelope(1.0), loudEnvelope(1.0), {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "plot.png: cannot write the plot: No space left on device");
+    }
+    close(full);
+}
+
 }  // namespace
 
 }  // namespace kestrune

@@ -5,6 +5,9 @@
 //   FAULT_EXIT_ON_RENDER    exit(0) there, as if the work were done;
 //   FAULT_CRASH_ON_QUERY    a segmentation fault when asked its vendor;
 //   FAULT_SLOW_RENDER       a millisecond's sleep in every processReplacing (for stopping it);
+//   FAULT_HANG_IN_ENTRY     sleeps for ever in its entry point;
+//   FAULT_HANG_IN_OPEN      sleeps for ever when opened (effOpen);
+//   FAULT_SPIN_ON_RENDER    spins for ever in its first processReplacing;
 //   FAULT_BAD_SAMPLES       output 0 is input 0 four times over (clipping in integer formats),
 //                           output 1 is NaN on every 100th frame (infinity on every 1000th)
 //                           and 0 elsewhere.
@@ -38,8 +41,24 @@ struct FaultyPlugin {
     std::_Exit(99);
 }
 
+[[noreturn, maybe_unused]] void sleepForEver() {
+    for (;;) {
+        sleep(1000);
+    }
+}
+
+[[noreturn, maybe_unused]] void spinForEver() {
+    static volatile bool spinning = true;
+    while (spinning) {
+    }
+    std::_Exit(99);
+}
+
 intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
+#ifdef FAULT_HANG_IN_OPEN
+    case effOpen: sleepForEver();
+#endif
     case effClose: delete static_cast<FaultyPlugin*>(effect->object); return 1;
     case effGetEffectName: std::strcpy(static_cast<char*>(ptr), "Faulty"); return 1;
     case effGetVendorString:
@@ -61,6 +80,8 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     std::exit(0);
 #elif defined(FAULT_SLOW_RENDER)
     usleep(1000);
+#elif defined(FAULT_SPIN_ON_RENDER)
+    spinForEver();
 #endif
     auto& plugin = *static_cast<FaultyPlugin*>(effect->object);
     for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
@@ -84,6 +105,8 @@ extern "C" __attribute__((visibility("default"))) kestrune::AEffect* VST_CALL
 VSTPluginMain(kestrune::audioMasterCallback host) {
 #ifdef FAULT_CRASH_ON_LOAD
     kestrune::fault(SIGSEGV);
+#elif defined(FAULT_HANG_IN_ENTRY)
+    kestrune::sleepForEver();
 #endif
     if (!kestrune::test_plugin::hostAnswers(host)) {
         return nullptr;
