@@ -120,6 +120,14 @@ void paintWaveform(cairo_t* cr, const FaceLayout& layout, const FaceState& state
         cairo_rectangle(cr, wave.x, std::round(wave.y + lane * laneHeight), wave.width, 1);
         cairo_fill(cr);
     }
+    // The edge, under the play head: red and thick while recording, so that nobody overdubs
+    // unawares.
+    const double edge = recording ? std::max(3.0, 4 * layout.scale) : 1.0;
+    setColour(cr, recording ? palette::kRecording : palette::kPanelEdge);
+    cairo_set_line_width(cr, edge);
+    cairo_rectangle(cr, wave.x + edge / 2, wave.y + edge / 2, wave.width - edge,
+                    wave.height - edge);
+    cairo_stroke(cr);
     if (state.statusKnown && state.status.length > 0) {
         paintSecondTicks(cr, wave, state.status, layout.scale);
         paintMarker(cr, wave, state, layout.scale);
@@ -129,14 +137,6 @@ void paintWaveform(cairo_t* cr, const FaceLayout& layout, const FaceState& state
                   palette::kDimText);
     }
     cairo_restore(cr);
-
-    // The edge: red and thick while recording, so that nobody overdubs unawares.
-    const double edge = recording ? std::max(3.0, 4 * layout.scale) : 1.0;
-    setColour(cr, recording ? palette::kRecording : palette::kPanelEdge);
-    cairo_set_line_width(cr, edge);
-    cairo_rectangle(cr, wave.x + edge / 2, wave.y + edge / 2, wave.width - edge,
-                    wave.height - edge);
-    cairo_stroke(cr);
 }
 
 }  // namespace kestrune::lv2::ui

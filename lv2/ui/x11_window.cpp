@@ -38,19 +38,33 @@ X11Window::X11Window(Window parent, int width, int height, const char* title)
     XFlush(display_);
 }
 
+namespace {
+
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 X11Window::~X11Window() {
+    if (!display_) {
+        return;
+    }
+    // A host may destroy its window, and ours inside it, before it cleans the UI up: freeing what
+    // is already gone then gives X errors, which Xlib's default handler answers by ending the
+    // process. Errors on our connection are ignored while it closes; the host's handler (if any)
+    // comes back before anything else of the host's runs.
+    const XErrorHandler previous = XSetErrorHandler(ignoreError);
     if (backBuffer_) {
         cairo_surface_destroy(backBuffer_);
     }
     if (surface_) {
         cairo_surface_destroy(surface_);
     }
-    if (display_) {
-        if (window_) {
-            XDestroyWindow(display_, window_);
-        }
-        XCloseDisplay(display_);
+    if (window_) {
+        XDestroyWindow(display_, window_);
     }
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display_);
 }
 
 void X11Window::setSizeHints() {

@@ -52,8 +52,11 @@ jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 1024 >"$work/jackd.log" 2>&
 jackd_pid=$!
 await jack_lsp || fail "the JACK server did not start"
 
-jalv.gtk3 -n "$client" "$uri" >"$work/jalv.log" 2>&1 &
+# (jalv.gtk3's -n hides its menu; the client's name is --jack-name.)
+jalv.gtk3 --jack-name "$client" -x "$uri" >"$work/jalv.log" 2>&1 &
 jalv_pid=$!
+client_up() { jack_lsp "$client" | grep -qx "$client:midi_in"; }
+await client_up || fail "jalv's client $client did not appear: $(jack_lsp)"
 # jalv titles its window with the plug-in's name.
 window_id() { xwininfo -root -tree | awk '/"Kestrune Loop/ {print $1; exit}'; }
 has_window() { [[ -n $(window_id) ]]; }

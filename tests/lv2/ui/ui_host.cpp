@@ -111,16 +111,29 @@ UiHost::UiHost(const std::string& library, int width, int height) {
 }
 
 UiHost::~UiHost() {
-    if (handle_) {
-        descriptor_->cleanup(handle_);
-    }
+    cleanUpUi();
     if (library_) {
         dlclose(library_);
     }
     if (display_) {
-        XDestroyWindow(display_, parent_);
+        if (parent_) {
+            XDestroyWindow(display_, parent_);
+        }
         XCloseDisplay(display_);
     }
+}
+
+void UiHost::cleanUpUi() {
+    if (handle_) {
+        descriptor_->cleanup(handle_);
+        handle_ = nullptr;
+    }
+}
+
+void UiHost::destroyParentWindow() {
+    XDestroyWindow(display_, parent_);
+    XSync(display_, False);
+    parent_ = 0;
 }
 
 void UiHost::writeCall(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol,

@@ -67,6 +67,9 @@ public:
     void type(char key);
     // As an embedding host does when its window changes size: the parent and the UI's window.
     void resize(int width, int height);
+    // As a host that closes its window before it cleans the UI up.
+    void destroyParentWindow();
+    void cleanUpUi();
     int windowWidth();
     int windowHeight();
 

@@ -199,6 +199,8 @@ TEST_F(FaceWindow, RecordingShowsOnTheWaveformsEdgeTheBadgeAndTheRecordButton) {
                           static_cast<int>(record.bottom() - 8), palette::kRecording)};
     };
     StateReport state;
+    state.position = state.length / 2;  // the play head and the marker away from the edge
+    state.marker = state.length / 2;
     report(state);
     const std::array<int, 3> playing = recordingPixels(host->grab());
     state.recording = true;
@@ -298,6 +300,14 @@ TEST_F(FaceWindow, AResizeKeepsEveryControlOnScreenAndWorking) {
         EXPECT_TRUE(picture.is(static_cast<int>(lv2::ui::sliderXOf(feedback, 0.95f)),
                                static_cast<int>(feedback.centreY()), palette::kText));
     }
+}
+
+TEST_F(FaceWindow, CleaningUpAfterTheHostDestroyedItsWindowLeavesTheHostRunning) {
+    report({});
+    host->grab();
+    host->destroyParentWindow();
+    host->cleanUpUi();  // Xlib's default handler would end this process on an X error
+    SUCCEED();
 }
 
 }  // namespace
