@@ -6,6 +6,7 @@ Times are CPU times of the measuring thread, which other load on a shared machin
 Reads Google Benchmark JSON files. A benchmark named ".../engine/..." is paired with the one named
 ".../reference/..." (direction and command words mapped as the pairing table says), and
 "lv2/run/..." (the LV2 edition) with "lv2/vst2/..." (the VST 2 plug-in on the same work).
+"ui/redraw/..." (the LV2 face's redraw of a frame) stands against an absolute budget.
 """
 import json
 import sys
@@ -53,6 +54,8 @@ def rows(results):
             yield name, None, ("real_time",), entry["time_unit"], 500.0
         elif parts[0] == "subnormal" and parts[1] == "loop":
             yield name, "subnormal/reference", None, entry["time_unit"], 1.1
+        elif parts[0] == "ui" and parts[1] == "redraw":
+            yield name, None, None, entry["time_unit"], 2000.0  # 2 ms a frame, in us
         elif parts[0] == "command" and parts[1] != "memcpy":
             yield name, "command/memcpy/" + parts[2], None, entry["time_unit"], 3.0
             yield name, None, None, entry["time_unit"], 480.0  # a third of a 64-frame block

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   jackd2 libjack-jackd2-dev
   lv2-dev sordi lilv-utils liblilv-dev jalv
+  libx11-dev libxtst-dev xvfb x11-utils imagemagick fonts-dejavu-core
 )
 missing=()
 for package in "${packages[@]}"; do

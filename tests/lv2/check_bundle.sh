@@ -3,7 +3,8 @@
 #   validate  lv2_validate finds no error in its description (it exits 0 either way: its count
 #             is what tells)
 #   info      lv2info lists both plug-ins, by name, with their ports
-#   library   the library exports lv2_descriptor only and links only the C++ runtime
+#   library   the plug-in library exports lv2_descriptor only and links only the C++ runtime; the
+#             UI library exports lv2ui_descriptor only and links only X11, cairo and that runtime
 #   install   cmake --install puts the bundle, unchanged, into <prefix>/lib/lv2/kestrune.lv2
 set -euo pipefail
 check=$1
@@ -12,7 +13,7 @@ fail() { echo "$*" >&2; exit 1; }
 
 case "$check" in
 validate)
-    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" 2>&1)
+    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" "$bundle/kestrune_ui.ttl" 2>&1)
     summary=$(grep -E '^Found [0-9]+ errors' <<<"$report") ||
         fail "lv2_validate gave no summary:"$'\n'"$report"
     grep -vE '^(Loading|Skipping) ' <<<"$report" || true
@@ -38,27 +39,41 @@ info)
     echo "$stereo"
     ;;
 library)
-    library=$bundle/kestrune.so
-    symbols=$(nm -D --defined-only "$library" | awk '{print $3}' | sort -u | paste -sd' ')
-    [[ $symbols == lv2_descriptor ]] || fail "$library exports: $symbols"
-    needed=$(objdump -p "$library" | awk '/NEEDED/ {print $2}' | sort | paste -sd' ')
-    for lib in $needed; do
-        case "$lib" in
-            libstdc++.so.*|libm.so.*|libgcc_s.so.*|libc.so.*|ld-linux*|libasan.so.*|libubsan.so.*) ;;
-            *) fail "$library links $lib" ;;
-        esac
-    done
-    echo "exports: lv2_descriptor; needs: $needed"
+    # exports_only LIBRARY SYMBOL ALLOWED...: the library exports SYMBOL alone and needs no library
+    # but the C++ runtime's and those matching the ALLOWED patterns.
+    exports_only() {
+        local library=$1 symbol=$2 symbols needed
+        shift 2
+        symbols=$(nm -D --defined-only "$library" | awk '{print $3}' | sort -u | paste -sd' ')
+        [[ $symbols == "$symbol" ]] || fail "$library exports: $symbols"
+        needed=$(objdump -p "$library" | awk '/NEEDED/ {print $2}' | sort | paste -sd' ')
+        for lib in $needed; do
+            case "$lib" in
+                libstdc++.so.*|libm.so.*|libgcc_s.so.*|libc.so.*|ld-linux*|libasan.so.*|libubsan.so.*) ;;
+                *)
+                    local allowed=0 pattern
+                    for pattern in "$@"; do
+                        # shellcheck disable=SC2053
+                        [[ $lib == $pattern ]] && allowed=1
+                    done
+                    ((allowed)) || fail "$library links $lib"
+                    ;;
+            esac
+        done
+        echo "$(basename "$library") exports: $symbol; needs: $needed"
+    }
+    exports_only "$bundle/kestrune.so" lv2_descriptor
+    exports_only "$bundle/kestrune_ui.so" lv2ui_descriptor 'libX11.so.*' 'libcairo.so.*'
     ;;
 install)
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
     cmake --install "${3:?the build folder}" --prefix "$prefix" >/dev/null
-    for file in manifest.ttl kestrune.ttl kestrune.so; do
+    for file in manifest.ttl kestrune.ttl kestrune.so kestrune_ui.ttl kestrune_ui.so; do
         cmp -s "$bundle/$file" "$prefix/lib/lv2/kestrune.lv2/$file" ||
             fail "cmake --install did not put $file into <prefix>/lib/lv2/kestrune.lv2; it installed:"$'\n'"$(cd "$prefix" && find . -type f)"
     done
-    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,kestrune.so}"
+    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,kestrune.so,kestrune_ui.ttl,kestrune_ui.so}"
     ;;
 *) fail "unknown check: $check" ;;
 esac
