@@ -1,6 +1,6 @@
-// SIGINT and SIGTERM as requests to stop. They are blocked in the creating thread, and so in
-// every thread started after it (the plug-in's, the audio server's), and taken by `wait` instead
-// of a handler: the program stops in its own time, in its main thread.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) as requests to stop. They are blocked in the
+// creating thread, and so in every thread started after it (the plug-in's, the audio server's), and
+// taken by `wait` instead of a handler: the program stops in its own time, in its main thread.
 #pragma once
 
 #include <signal.h>
