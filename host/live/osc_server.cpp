@@ -66,13 +66,18 @@ struct OscServer::Server {
     static int dispatchEntry(const char* path, const char* types, lo_arg** argv, int argc,
                              lo_message message, void* self) {
         auto& server = *static_cast<Server*>(self);
-        (server.dispatch(path, types, argv, argc, message) ? server.handled : server.ignored)
-            .fetch_add(1);
+        if (path != nullptr && std::string_view(path) == "/kestrune/status" && argc == 0) {
+            server.handled.fetch_add(1);  // before the answer, which tells the count
+            server.answerStatus(message);
+        } else {
+            (server.dispatch(path, types, argv, argc) ? server.handled : server.ignored)
+                .fetch_add(1);
+        }
         return 0;  // handled here: liblo looks no further
     }
 
-    bool dispatch(std::string_view path, const char* types, lo_arg** argv, int argc,
-                  lo_message message) {
+    bool dispatch(const char* address, const char* types, lo_arg** argv, int argc) {
+        const std::string_view path = address != nullptr ? address : "";
         if (path.substr(0, kPrefix.size()) != kPrefix || types == nullptr) {
             return false;
         }
@@ -85,9 +90,6 @@ struct OscServer::Server {
         }
         if (name == "set") {
             return setParameter(types, argv, argc);
-        }
-        if (name == "status" && argc == 0) {
-            return answerStatus(message);
         }
         return false;
     }
@@ -141,10 +143,10 @@ struct OscServer::Server {
 
     // /kestrune/status: seconds played, input and output peak (dBFS), xruns, recording (0 or 1),
     // the last command and when, each parameter's name and value, messages handled and ignored.
-    bool answerStatus(lo_message message) {
+    void answerStatus(lo_message message) {
         const lo_address sender = lo_message_get_source(message);
         if (sender == nullptr) {
-            return false;
+            return;
         }
         const StatusView view = status.take();
         lo_message reply = lo_message_new();
@@ -159,12 +161,10 @@ struct OscServer::Server {
             lo_message_add_string(reply, parameterKey(parameter.name).c_str());
             lo_message_add_float(reply, parameter.value);
         }
-        // This query is counted as handled in the answer.
-        lo_message_add_int32(reply, static_cast<int32_t>(handled.load() + 1));
+        lo_message_add_int32(reply, static_cast<int32_t>(handled.load()));
         lo_message_add_int32(reply, static_cast<int32_t>(ignored.load() + malformed()));
         lo_send_message_from(sender, handle, "/kestrune/status", reply);
         lo_message_free(reply);
-        return true;
     }
 
     bool send(const LiveCommand& command) { return queue.push(command); }
@@ -180,7 +180,9 @@ struct OscServer::Server {
 OscServer::OscServer(int port, CommandQueue& queue, const StatusReader& status) {
     auto state = std::make_unique<Server>(queue, status);
     const std::string service = std::to_string(port);
-    state->handle = lo_server_new_with_proto(service.c_str(), LO_UDP, noteError);
+    // liblo picks a free port itself when given none (it takes "0" literally).
+    state->handle =
+        lo_server_new_with_proto(port == 0 ? nullptr : service.c_str(), LO_UDP, noteError);
     if (state->handle == nullptr) {
         const std::lock_guard<std::mutex> guard(openingError);
         throw HostError("--osc " + service + ": cannot open the UDP port (" + lastError + ")");
