@@ -4,13 +4,16 @@
 //   FAULT_ABORT_ON_RENDER   abort() there;
 //   FAULT_EXIT_ON_RENDER    exit(0) there, as if the work were done;
 //   FAULT_CRASH_ON_QUERY    a segmentation fault when asked its vendor;
+//   FAULT_CRASH_LATER       a write through a null pointer once it has played 44100 frames,
+//                           leaving the host's signal handlers as they are (as a plug-in's own
+//                           bug does);
 //   FAULT_SLOW_RENDER       a millisecond's sleep in every processReplacing (for stopping it);
 //   FAULT_BAD_SAMPLES       output 0 is input 0 four times over (clipping in integer formats),
 //                           output 1 is NaN on every 100th frame (infinity on every 1000th)
 //                           and 0 elsewhere.
 // Otherwise it has one input and two outputs, each carrying the input unchanged. The faults
 // restore the default action first, so that they end the process by the signal even under the
-// sanitizers' handlers.
+// sanitizers' handlers (all but FAULT_CRASH_LATER).
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,6 +66,12 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     usleep(1000);
 #endif
     auto& plugin = *static_cast<FaultyPlugin*>(effect->object);
+#ifdef FAULT_CRASH_LATER
+    if (plugin.frame >= 44100) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+#endif
     for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
 #ifdef FAULT_BAD_SAMPLES
         outputs[0][i] = 4.0f * inputs[0][i];
