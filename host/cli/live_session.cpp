@@ -114,7 +114,11 @@ void playLive(Plugin& plugin, const LiveOptions& options, const std::optional<Ta
     if (takeFile) {
         take = std::make_unique<Take>(*takeFile, live.sampleRate(), live.outputCount());
     }
-    live.attach({{&keyCommands, &oscCommands}, &board, take ? &take->ring() : nullptr});
+    // The callback publishes its state only for someone who reads it.
+    const bool showStatus = !options.quiet && StatusLine::stderrIsTerminal();
+    live.attach({{&keyCommands, &oscCommands},
+                 showStatus || options.oscPort ? &board : nullptr,
+                 take ? &take->ring() : nullptr});
     // Whichever way this function ends, the callbacks stop before what they use goes away.
     const struct StopFirst {
         LiveClient& client;
@@ -140,7 +144,7 @@ void playLive(Plugin& plugin, const LiveOptions& options, const std::optional<Ta
     LiveReporter reporter(live.counters());
     bool serverGone = false;
     {
-        StatusLine line(!options.quiet);
+        StatusLine line(showStatus);
         const auto interval = line.shown() ? kRedrawInterval : kReportInterval;
         while (signals.wait(interval) == 0) {
             line.erase();

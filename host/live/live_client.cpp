@@ -22,13 +22,28 @@ std::string numbered(const char* prefix, size_t index) {
 
 std::string shortName(jack_port_t* port) { return jack_port_short_name(port); }
 
+// The loudest sample of the buffers: eight running maxima side by side, which the compiler keeps
+// in one vector register, instead of one long chain of dependent comparisons.
 template <typename Sample>
 float peakOf(const std::vector<Sample*>& buffers, jack_nframes_t frames) {
+    constexpr size_t kLanes = 8;
+    const size_t count = frames;
+    std::array<float, kLanes> lanes{};
     float peak = 0.0f;
     for (const Sample* buffer : buffers) {
-        for (jack_nframes_t i = 0; i < frames; ++i) {
+        size_t i = 0;
+        for (; i + kLanes <= count; i += kLanes) {
+            const Sample* chunk = buffer + i;
+            for (size_t k = 0; k < kLanes; ++k) {
+                lanes[k] = std::max(lanes[k], std::fabs(chunk[k]));
+            }
+        }
+        for (; i < count; ++i) {
             peak = std::max(peak, std::fabs(buffer[i]));
         }
+    }
+    for (const float lane : lanes) {
+        peak = std::max(peak, lane);
     }
     return peak;
 }

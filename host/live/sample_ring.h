@@ -35,6 +35,7 @@ public:
             std::copy_n(channels[ch] + first, frames - first, buffers[ch].data());
         }
         writeCount.store(written + frames, std::memory_order_release);
+        prefetchForWriting((written + frames) % capacity, frames);
         return true;
     }
 
@@ -57,6 +58,18 @@ public:
     }
 
 private:
+    // The ring is larger than the caches: the slots the next block will take were last touched
+    // seconds ago. Asking for them now, without waiting, spares the next block the misses.
+    void prefetchForWriting(size_t start, size_t frames) const {
+        constexpr size_t kLine = 64 / sizeof(float);
+        const size_t end = std::min(start + frames, capacity);
+        for (const auto& buffer : buffers) {
+            for (size_t i = start; i < end; i += kLine) {
+                __builtin_prefetch(buffer.data() + i, 1, 3);
+            }
+        }
+    }
+
     std::vector<std::vector<float>> buffers;
     size_t capacity;
     alignas(64) std::atomic<uint64_t> readCount{0};
