@@ -6,7 +6,6 @@
 #include <string>
 
 #include "host/cli/live_session.h"
-#include "host/cli/render_plan.h"
 #include "host/cli/stop_signals.h"
 #include "host/live/live_client.h"
 #include "host/plugin/plugin.h"
@@ -58,8 +57,7 @@ void runLive(const LiveOptions& options) {
     checkClientName(options.clientName);
     std::optional<TakeFile> take;
     if (!options.record.empty()) {
-        checkOutputPath(options.record, {locatePlugin(setup.plugin)});
-        take = TakeFile{options.record, outputFormatFor(options.record, options.bits)};
+        take = takeFileFor(options.record, options.bits, locatePlugin(setup.plugin));
     }
     const std::unique_ptr<Plugin> plugin = setUpPlugin(setup);
     // The client goes first (deactivated, closed), then the plug-in (switched off, closed).

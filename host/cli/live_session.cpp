@@ -1,5 +1,10 @@
 #include "host/cli/live_session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -9,6 +14,7 @@
 #include "host/audio/audio_file_writer.h"
 #include "host/audio/output_target.h"
 #include "host/cli/live_command.h"
+#include "host/cli/render_plan.h"
 #include "host/common/host_error.h"
 #include "host/live/key_map.h"
 #include "host/live/key_reader.h"
@@ -100,6 +106,23 @@ void reportOsc(const OscServer& osc) {
 }
 
 }  // namespace
+
+TakeFile takeFileFor(const std::filesystem::path& path, std::optional<int> bits,
+                     const std::filesystem::path& pluginFile) {
+    checkOutputPath(path, {pluginFile});
+    const OutputFormat format = outputFormatFor(path, bits);
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        const int probe = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0 && errno == ENXIO) {
+            throw HostError(path, "a FIFO that nothing reads yet; start its reader first");
+        }
+        if (probe >= 0) {
+            close(probe);
+        }
+    }
+    return {path, format};
+}
 
 void playLive(Plugin& plugin, const LiveOptions& options, const std::optional<TakeFile>& takeFile,
               const StopSignals& signals) {

@@ -20,6 +20,12 @@ struct TakeFile {
     OutputFormat format;
 };
 
+// Checks --record's file before anything starts, as a render checks its output: not the
+// plug-in's file, a folder that exists, a known format. A FIFO must have its reader already: the
+// wait for one would be deaf to Ctrl-C.
+TakeFile takeFileFor(const std::filesystem::path& path, std::optional<int> bits,
+                     const std::filesystem::path& pluginFile);
+
 // Returns after a stop signal, with the take (if any) written whole. The server's end, a take
 // that lost frames or could not be written are HostErrors, thrown after the take is saved.
 void playLive(Plugin& plugin, const LiveOptions& options, const std::optional<TakeFile>& take,

@@ -15,7 +15,8 @@ namespace kestrune {
 namespace {
 
 constexpr std::string_view kPrefix = "/kestrune/";
-constexpr int kWaitMilliseconds = 50;  // how soon the thread sees a request to stop
+// How soon the thread sees a request to stop; a message wakes it at once.
+constexpr int kWaitMilliseconds = 200;
 
 // liblo tells of packets that are no OSC message, and of a port it cannot open, through a handler
 // without a pointer of ours: it counts them here (one server at a time: the host runs one).
@@ -66,9 +67,10 @@ struct OscServer::Server {
     static int dispatchEntry(const char* path, const char* types, lo_arg** argv, int argc,
                              lo_message message, void* self) {
         auto& server = *static_cast<Server*>(self);
-        if (path != nullptr && std::string_view(path) == "/kestrune/status" && argc == 0) {
+        const auto replyPort = statusQuery(path, types, argv, argc);
+        if (replyPort) {
             server.handled.fetch_add(1);  // before the answer, which tells the count
-            server.answerStatus(message);
+            server.answerStatus(message, *replyPort);
         } else {
             (server.dispatch(path, types, argv, argc) ? server.handled : server.ignored)
                 .fetch_add(1);
@@ -141,12 +143,34 @@ struct OscServer::Server {
         return false;
     }
 
-    // /kestrune/status: seconds played, input and output peak (dBFS), xruns, recording (0 or 1),
-    // the last command and when, each parameter's name and value, messages handled and ignored.
-    void answerStatus(lo_message message) {
+    // The answer to /kestrune/status: seconds played, input and output peak (dBFS), xruns,
+    // recording (0 or 1), the last command and when, each parameter's name and value, messages
+    // handled and ignored. A status query: the port to answer on (0: the one it came from), or
+    // nothing for a message that is no status query.
+    static std::optional<int> statusQuery(const char* path, const char* types, lo_arg** argv,
+                                          int argc) {
+        if (path == nullptr || std::string_view(path) != "/kestrune/status") {
+            return std::nullopt;
+        }
+        if (argc == 0) {
+            return 0;
+        }
+        const auto port = onlyNumber(types, argv, argc);
+        if (!port || *port < 1.0 || *port > 65535.0 || *port != std::floor(*port)) {
+            return std::nullopt;
+        }
+        return static_cast<int>(*port);
+    }
+
+    void answerStatus(lo_message message, int replyPort) {
         const lo_address sender = lo_message_get_source(message);
         if (sender == nullptr) {
             return;
+        }
+        lo_address elsewhere = nullptr;
+        if (replyPort != 0) {
+            elsewhere =
+                lo_address_new(lo_address_get_hostname(sender), std::to_string(replyPort).c_str());
         }
         const StatusView view = status.take();
         lo_message reply = lo_message_new();
@@ -163,8 +187,12 @@ struct OscServer::Server {
         }
         lo_message_add_int32(reply, static_cast<int32_t>(handled.load()));
         lo_message_add_int32(reply, static_cast<int32_t>(ignored.load() + malformed()));
-        lo_send_message_from(sender, handle, "/kestrune/status", reply);
+        lo_send_message_from(elsewhere != nullptr ? elsewhere : sender, handle, "/kestrune/status",
+                             reply);
         lo_message_free(reply);
+        if (elsewhere != nullptr) {
+            lo_address_free(elsewhere);
+        }
     }
 
     bool send(const LiveCommand& command) { return queue.push(command); }

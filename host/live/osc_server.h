@@ -8,7 +8,8 @@
 //   /kestrune/sustain V         the pedal: non-zero down, 0 up
 //   /kestrune/loop-length N     a new loop of N seconds (0 to 127, as the controller)
 //   /kestrune/set NAME V        parameter NAME ("feedback", "loop-mix", "dry-mix") to V, 0 to 1
-//   /kestrune/status            answered to the sender with /kestrune/status and the status
+//   /kestrune/status [PORT]     answered with /kestrune/status and the status, to the sender's
+//                               address and port, or to PORT on the sender's host
 //
 // Anything else (an unknown address, wrong or missing arguments, a value out of range, a packet
 // that is no OSC message at all) is counted as ignored and changes nothing. Every message that

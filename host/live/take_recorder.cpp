@@ -7,8 +7,9 @@ namespace kestrune {
 namespace {
 
 // How often the disk thread looks at the ring: the audio thread never wakes it (that would be a
-// system call in the callback), so the ring must hold several such intervals.
-constexpr std::chrono::milliseconds kDrainInterval{20};
+// system call in the callback), so the ring must hold several such intervals. Rarely enough that
+// its wake-ups do not disturb the audio thread's caches.
+constexpr std::chrono::milliseconds kDrainInterval{100};
 
 }  // namespace
 

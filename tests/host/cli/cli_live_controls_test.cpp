@@ -347,6 +347,12 @@ TEST_F(LiveControls, APlugInCrashLeavesTheTerminalAsItWas) {
 TEST_F(LiveControls, ATakeThatFallsBehindSaysHowManyFramesItLostAndTheAudioGoesOn) {
     const std::filesystem::path fifo = folder / "take.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Nothing reads it yet: refused at once, rather than waiting for a reader deaf to Ctrl-C.
+    const auto unread =
+        host_test::runKestrune({"live", "--name", "early", "--record", fifo.string()});
+    EXPECT_EQ(unread.status, 2);
+    EXPECT_EQ(unread.err, "kestrune: " + fifo.string() +
+                              ": a FIFO that nothing reads yet; start its reader first\n");
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     BackgroundProgram live(KESTRUNE_BINARY,

@@ -183,7 +183,9 @@ TEST_F(OscServerTest, BadMessagesAreCountedAndChangeNothing) {
     send("/kestrune/set", setting("loop-mix", std::nanf("")));
     send("/kestrune/set", setting("volume", 0.5f));
     send("/kestrune/set", text("loop-mix"));
-    send("/kestrune/status", integer(3));
+    send("/kestrune/status", integer(0));
+    send("/kestrune/status", integer(65536));
+    send("/kestrune/status", text("9000"));
     // Packets that are no OSC message: liblo refuses them before any address is looked at.
     const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in address{};
@@ -198,7 +200,7 @@ TEST_F(OscServerTest, BadMessagesAreCountedAndChangeNothing) {
     close(socket);
     ASSERT_NO_FATAL_FAILURE(query());
     EXPECT_TRUE(drained().empty());
-    EXPECT_EQ(server->counts().ignored, 16u);
+    EXPECT_EQ(server->counts().ignored, 18u);
     EXPECT_EQ(server->counts().handled, 1u);
 }
 
@@ -220,6 +222,20 @@ TEST_F(OscServerTest, TheStatusQueryIsAnsweredToItsSender) {
     EXPECT_EQ(std::string(&reply.args[9]->s), "loop-mix");
     EXPECT_EQ(reply.args[13]->i, 1);  // handled: this query
     EXPECT_EQ(reply.args[14]->i, 1);  // ignored: /kestrune/bogus
+}
+
+// A sender that cannot listen on the port it sends from (oscsend) names a port to answer on.
+TEST_F(OscServerTest, TheStatusQueryIsAnsweredOnThePortItNames) {
+    lo_address direct = lo_address_new("127.0.0.1", std::to_string(server->port()).c_str());
+    lo_send(direct, "/kestrune/status", "i", lo_server_get_port(client));
+    lo_address_free(direct);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMilliseconds);
+    while (!reply.arrived && std::chrono::steady_clock::now() < deadline) {
+        lo_server_recv_noblock(client, 50);
+    }
+    ASSERT_TRUE(reply.arrived) << "no answer on the port named";
+    EXPECT_EQ(reply.types, "fffiisfsfsfsfii");
 }
 
 TEST(OscServer, APortInUseIsAClearError) {
