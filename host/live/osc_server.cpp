@@ -3,6 +3,7 @@
 #include <lo/lo.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -30,13 +31,22 @@ void noteError(int, const char* message, const char*) {
     lastError = message != nullptr ? message : "";
 }
 
+// An argument's bytes as a T. liblo's argument pointers are only 4-byte aligned, not as its
+// union lo_arg asks: reading through the union would be undefined, so the bytes are copied.
+template <typename T>
+T argumentAs(const lo_arg* argument) {
+    T value;
+    std::memcpy(&value, reinterpret_cast<const unsigned char*>(argument), sizeof value);
+    return value;
+}
+
 // A number argument as a double: OSC's int32, int64, float, double, true and false.
 std::optional<double> numberArgument(char type, const lo_arg* argument) {
     switch (type) {
-    case LO_INT32: return argument->i;
-    case LO_INT64: return static_cast<double>(argument->h);
-    case LO_FLOAT: return argument->f;
-    case LO_DOUBLE: return argument->d;
+    case LO_INT32: return argumentAs<int32_t>(argument);
+    case LO_INT64: return static_cast<double>(argumentAs<int64_t>(argument));
+    case LO_FLOAT: return argumentAs<float>(argument);
+    case LO_DOUBLE: return argumentAs<double>(argument);
     case LO_TRUE: return 1.0;
     case LO_FALSE: return 0.0;
     default: return std::nullopt;
@@ -132,7 +142,7 @@ struct OscServer::Server {
         if (!value || !(*value >= 0.0 && *value <= 1.0)) {
             return false;
         }
-        const std::string_view wanted = &argv[0]->s;
+        const std::string_view wanted = reinterpret_cast<const char*>(argv[0]);
         const auto& names = status.parameterNames();
         for (size_t i = 0; i < names.size(); ++i) {
             if (parameterKey(names[i]) == wanted) {

@@ -218,7 +218,10 @@ TEST_F(LiveControls, KeysAndOscSteerTheLooperAndTheTakeIsWhatItsPortsPlayed) {
         at(recorder, recordTo + 3 * kLoopFrames + kRate / 2, [&] { live->type("b"); });
     const size_t silenced =
         at(recorder, reversed + kLoopFrames + kRate / 4, [&] { osc.set("loop-mix", 0.0f); });
-    ASSERT_TRUE(waitUntil([&] { return recorder.full(); }, kRunTimeout));
+    ASSERT_TRUE(waitUntil([&] { return recorder.full(); }, kRunTimeout))
+        << recorder.framesRecorded() << " frames recorded; " << recordFrom << " " << recordTo << " "
+        << reversed << " " << silenced << "\n"
+        << live->screen().substr(live->screen().size() > 3000 ? live->screen().size() - 3000 : 0);
     ASSERT_TRUE(live->waitForScreen("last loop-mix 0.00", kStartTimeout)) << live->screen();
     const std::string screen = live->screen();
     live->signal(SIGINT);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ struct Reply {
     std::string types;
     std::vector<lo_arg*> args;
     lo_message message = nullptr;
+
+    // liblo's arguments are only 4-byte aligned: their bytes are copied, not read through lo_arg.
+    template <typename T>
+    T number(size_t index) const {
+        T value;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(args.at(index)), sizeof value);
+        return value;
+    }
+    std::string text(size_t index) const { return reinterpret_cast<const char*>(args.at(index)); }
 };
 
 int keepReply(const char*, const char* types, lo_arg** argv, int argc, lo_message message,
@@ -77,7 +87,9 @@ protected:
     // dispatched (one socket, one thread, in order).
     void query() {
         forgetReply();
-        lo_send_message_from(target, client, "/kestrune/status", lo_message_new());
+        lo_message message = lo_message_new();
+        lo_send_message_from(target, client, "/kestrune/status", message);
+        lo_message_free(message);
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyWaitMilliseconds);
         while (!reply.arrived && std::chrono::steady_clock::now() < deadline) {
@@ -212,16 +224,16 @@ TEST_F(OscServerTest, TheStatusQueryIsAnsweredToItsSender) {
     send("/kestrune/bogus", none());
     ASSERT_NO_FATAL_FAILURE(query());
     ASSERT_EQ(reply.types, "fffiisfsfsfsfii");
-    EXPECT_EQ(reply.args[0]->f, 2.0f);
-    EXPECT_EQ(reply.args[1]->f, 0.0f);
-    EXPECT_NEAR(reply.args[2]->f, -20.0f, 1e-4f);
-    EXPECT_EQ(reply.args[4]->i, 1);
-    EXPECT_EQ(std::string(&reply.args[5]->s), "record");
-    EXPECT_EQ(std::string(&reply.args[7]->s), "feedback");
-    EXPECT_EQ(reply.args[8]->f, 0.5f);
-    EXPECT_EQ(std::string(&reply.args[9]->s), "loop-mix");
-    EXPECT_EQ(reply.args[13]->i, 1);  // handled: this query
-    EXPECT_EQ(reply.args[14]->i, 1);  // ignored: /kestrune/bogus
+    EXPECT_EQ(reply.number<float>(0), 2.0f);
+    EXPECT_EQ(reply.number<float>(1), 0.0f);
+    EXPECT_NEAR(reply.number<float>(2), -20.0f, 1e-4f);
+    EXPECT_EQ(reply.number<int32_t>(4), 1);
+    EXPECT_EQ(reply.text(5), "record");
+    EXPECT_EQ(reply.text(7), "feedback");
+    EXPECT_EQ(reply.number<float>(8), 0.5f);
+    EXPECT_EQ(reply.text(9), "loop-mix");
+    EXPECT_EQ(reply.number<int32_t>(13), 1);  // handled: this query
+    EXPECT_EQ(reply.number<int32_t>(14), 1);  // ignored: /kestrune/bogus
 }
 
 // A sender that cannot listen on the port it sends from (oscsend) names a port to answer on.
@@ -325,8 +337,8 @@ TEST_F(OscServerTest, SurvivesRandomAndMalformedPacketsAndCountsEveryOne) {
               << std::endl;
     EXPECT_EQ(counts.received(), sent);
     // The last answer counted the same, itself included.
-    EXPECT_EQ(static_cast<uint64_t>(reply.args[13]->i), counts.handled);
-    EXPECT_EQ(static_cast<uint64_t>(reply.args[14]->i), counts.ignored);
+    EXPECT_EQ(static_cast<uint64_t>(reply.number<int32_t>(13)), counts.handled);
+    EXPECT_EQ(static_cast<uint64_t>(reply.number<int32_t>(14)), counts.ignored);
     EXPECT_GT(counts.handled, static_cast<uint64_t>(kRounds));
     EXPECT_GT(counts.ignored, 0u);
 }

@@ -41,6 +41,13 @@ struct FaultyPlugin {
     std::_Exit(99);
 }
 
+// A fault of the processor, not a report of the undefined-behaviour checker (which would end the
+// program without a signal).
+[[maybe_unused]] __attribute__((no_sanitize("undefined"))) void writeNowhere() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
     case effClose: delete static_cast<FaultyPlugin*>(effect->object); return 1;
@@ -68,8 +75,7 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     auto& plugin = *static_cast<FaultyPlugin*>(effect->object);
 #ifdef FAULT_CRASH_LATER
     if (plugin.frame >= 44100) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        writeNowhere();
     }
 #endif
     for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
