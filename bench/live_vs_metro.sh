@@ -7,6 +7,11 @@
 # /proc/PID/stat are too coarse at half a percent), as a percentage of one core. Prints the
 # median of each, their ratio and the goal. Usage: live_vs_metro.sh BUILD_DIR [ROUNDS]
 #
+# `kestrune live` runs twice a round: plain (no terminal, no OSC, no take) and with everything on
+# (on a pseudo-terminal made by `script`, so that it reads keys and draws its status line, with
+# --osc and --record). Besides the CPU rows, the callback's own mean time (kestrune's closing
+# line, measured inside the callback) of the two is compared.
+#
 # The servers run in JACK's default asynchronous mode, as users run them: each client does the
 # same work per cycle either way, and --sync (which the end-to-end tests use so that no frame is
 # lost) would only make the server wait for a late client, which a CPU figure does not need.
@@ -18,6 +23,7 @@ measure=5
 work=$(mktemp -d)
 server_pid=""
 client_pid=""
+script_pid=""
 
 stop_pid() {
   local pid=$1
@@ -33,6 +39,7 @@ stop_pid() {
 
 cleanup() {
   stop_pid "$client_pid"
+  stop_pid "$script_pid"
   stop_pid "$server_pid"
   rm -rf "$work"
   rm -rf /dev/shm/*kestrune-bench-$$-* 2>/dev/null || true
@@ -67,9 +74,15 @@ measure() {
   server_pid=$!
   wait_for "jackd" jack_lsp
   if [[ $client == kestrune ]]; then
-    "$build/kestrune" live --name kestrune-bench >"$work/client.out" 2>&1 &
+    "$build/kestrune" live --name kestrune-bench </dev/null >"$work/client.out" 2>&1 &
     client_pid=$!
     wait_for "kestrune live" grep -q "Ctrl-C stops" "$work/client.out"
+  elif [[ $client == kestrune-all ]]; then
+    script -qfec "exec $build/kestrune live --name kestrune-bench --osc 0 --record $work/take.wav" \
+      /dev/null </dev/null >"$work/client.out" 2>&1 &
+    script_pid=$!
+    wait_for "kestrune live" grep -q "Ctrl-C stops" "$work/client.out"
+    client_pid=$(awk '{ print $1 }' /proc/"$script_pid"/task/"$script_pid"/children)
   else
     jack_metro --bpm 120 --name metro-bench >"$work/client.out" 2>&1 &
     client_pid=$!
@@ -84,6 +97,15 @@ measure() {
   end_ns=$(date +%s%N)
   stop_pid "$client_pid"
   client_pid=""
+  if [[ $client == kestrune-all ]]; then
+    wait "$script_pid" 2>/dev/null || true
+    script_pid=""
+  fi
+  if [[ $client == kestrune* ]]; then
+    # The callback's mean time in microseconds, from the closing line.
+    sed -n 's/.*us at most, \([0-9.]*\) us on average.*/\1/p' "$work/client.out" \
+      >>"$work/callback-$client-$period"
+  fi
   stop_pid "$server_pid"
   server_pid=""
   rm -rf /dev/shm/*"$JACK_DEFAULT_SERVER"* 2>/dev/null || true
@@ -92,18 +114,33 @@ measure() {
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+row() {
+  local name=$1 value=$2 reference=$3 goal=$4
+  local ratio
+  ratio=$(echo "$value / $reference" | bc -l)
+  printf '| %-44s | %10.3f | %10.3f | %6.2f | %5.2f | %-3s |\n' "$name" "$value" "$reference" \
+    "$ratio" "$goal" "$( (($(echo "$ratio <= $goal" | bc -l))) && echo yes || echo NO)"
+}
+
 for period in 64 256; do
   kestrune_runs=()
+  all_runs=()
   metro_runs=()
   for round in $(seq "$rounds"); do
     kestrune_runs+=("$(measure kestrune "$period" "$round")")
+    all_runs+=("$(measure kestrune-all "$period" "$round")")
     metro_runs+=("$(measure metro "$period" "$round")")
   done
   live=$(median "${kestrune_runs[@]}")
+  all=$(median "${all_runs[@]}")
   metro=$(median "${metro_runs[@]}")
-  ratio=$(echo "$live / $metro" | bc -l)
-  printf '| %-44s | %10.3f | %10.3f | %6.2f | %5.1f | %-3s |\n' \
-    "live/$period-frames (% of a core, median)" "$live" "$metro" "$ratio" 1.1 \
-    "$( (($(echo "$ratio <= 1.1" | bc -l))) && echo yes || echo NO)"
-  echo "  kestrune live: ${kestrune_runs[*]}; jack_metro: ${metro_runs[*]}"
+  mapfile -t plain_callback <"$work/callback-kestrune-$period"
+  mapfile -t all_callback <"$work/callback-kestrune-all-$period"
+  row "live/$period-frames (% of a core, median)" "$live" "$metro" 1.1
+  row "live-all-on/$period-frames (% of a core)" "$all" "$metro" 1.2
+  row "live-all-on/$period-frames callback (us, mean)" "$(median "${all_callback[@]}")" \
+    "$(median "${plain_callback[@]}")" 1.05
+  echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record: ${all_runs[*]};" \
+    "jack_metro: ${metro_runs[*]}"
+  echo "  callback us, plain: ${plain_callback[*]}; all on: ${all_callback[*]}"
 done

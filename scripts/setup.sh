@@ -9,7 +9,7 @@ packages=(
   libsndfile1-dev libsmf-dev libcli11-dev libcairo2-dev
   dpf-plugins-vst zynaddsubfx-vst
   clang libclang-rt-14-dev clang-format
-  jackd2 libjack-jackd2-dev
+  jackd2 libjack-jackd2-dev liblo-dev liblo-tools
   lv2-dev sordi lilv-utils liblilv-dev jalv
   libx11-dev libxtst-dev xvfb x11-utils imagemagick fonts-dejavu-core
 )

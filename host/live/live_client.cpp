@@ -3,11 +3,14 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 
 #include "host/common/flush_denormals.h"
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
+#include "loop/command_table.h"
 
 namespace kestrune {
 
@@ -18,6 +21,32 @@ std::string numbered(const char* prefix, size_t index) {
 }
 
 std::string shortName(jack_port_t* port) { return jack_port_short_name(port); }
+
+// The loudest sample of the buffers: eight running maxima side by side, which the compiler keeps
+// in one vector register, instead of one long chain of dependent comparisons.
+template <typename Sample>
+float peakOf(const std::vector<Sample*>& buffers, jack_nframes_t frames) {
+    constexpr size_t kLanes = 8;
+    const size_t count = frames;
+    std::array<float, kLanes> lanes{};
+    float peak = 0.0f;
+    for (const Sample* buffer : buffers) {
+        size_t i = 0;
+        for (; i + kLanes <= count; i += kLanes) {
+            const Sample* chunk = buffer + i;
+            for (size_t k = 0; k < kLanes; ++k) {
+                lanes[k] = std::max(lanes[k], std::fabs(chunk[k]));
+            }
+        }
+        for (; i < count; ++i) {
+            peak = std::max(peak, std::fabs(buffer[i]));
+        }
+    }
+    for (const float lane : lanes) {
+        peak = std::max(peak, lane);
+    }
+    return peak;
+}
 
 }  // namespace
 
@@ -150,17 +179,21 @@ void LiveClient::process(jack_nframes_t frames) {
     for (size_t i = 0; i < outputPorts.size(); ++i) {
         outputBuffers[i] = static_cast<float*>(jack_port_get_buffer(outputPorts[i], frames));
     }
-    if (!gate.enter()) {
-        silenceOutputs(frames);
-        counts.skippedBlocks.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
     for (size_t i = 0; i < inputPorts.size(); ++i) {
         inputBuffers[i] = static_cast<const float*>(jack_port_get_buffer(inputPorts[i], frames));
     }
+    if (!gate.enter()) {
+        silenceOutputs(frames);
+        counts.skippedBlocks.fetch_add(1, std::memory_order_relaxed);
+        publish(frames);
+        return;
+    }
+    // Commands from keys and OSC act at the block's first frame, before the port's events.
+    takeCommands();
     queueMidi(frames);
     processor.process(inputBuffers.data(), outputBuffers.data(), frames);
     gate.leave();
+    publish(frames);
     const auto took = std::chrono::steady_clock::now() - began;
     noteTime(static_cast<uint64_t>(std::chrono::nanoseconds(took).count()));
 }
@@ -182,14 +215,82 @@ void LiveClient::noteMissedCycles(jack_nframes_t frames) {
     cycleSeen = true;
 }
 
+void LiveClient::takeCommands() {
+    for (CommandQueue* queue : extras.queues) {
+        while (const auto command = queue->pop()) {
+            runCommand(*command);
+        }
+    }
+}
+
+void LiveClient::runCommand(const LiveCommand& command) {
+    const int32_t parameters = plugin.record().numParams;
+    switch (command.kind) {
+    case LiveCommand::Kind::note:
+    case LiveCommand::Kind::controller: {
+        const bool note = command.kind == LiveCommand::Kind::note;
+        const std::array<uint8_t, 3> bytes{
+            static_cast<uint8_t>(note ? 0x90 : 0xB0), command.number,
+            static_cast<uint8_t>(note ? kCommandVelocity : command.index & 0x7F)};
+        if (processor.queueMidi(0, bytes.data(), bytes.size())) {
+            noteEvent(bytes.data(), bytes.size());
+        } else {
+            counts.droppedEvents.fetch_add(1, std::memory_order_relaxed);
+        }
+        break;
+    }
+    case LiveCommand::Kind::parameterSet:
+    case LiveCommand::Kind::parameterStep: {
+        if (command.index < 0 || command.index >= parameters) {
+            break;
+        }
+        const float from = command.kind == LiveCommand::Kind::parameterStep
+                               ? plugin.parameter(command.index)
+                               : 0.0f;
+        const float value = std::clamp(from + command.value, 0.0f, 1.0f);
+        plugin.setParameter(command.index, value);
+        if (extras.status != nullptr) {
+            const auto index = static_cast<size_t>(command.index);
+            extras.status->noteParameter(index, value);
+            extras.status->noteEvent({StatusEvent::Kind::parameter, static_cast<uint8_t>(index)});
+        }
+        break;
+    }
+    }
+}
+
+void LiveClient::noteEvent(const uint8_t* bytes, size_t size) {
+    if (extras.status != nullptr) {
+        const StatusEvent event = statusEventOf(bytes, size);
+        if (event.kind != StatusEvent::Kind::none) {
+            extras.status->noteEvent(event);
+        }
+    }
+}
+
+// The block's loudest sample in and out, the frames played; the block to the recorder.
+void LiveClient::publish(jack_nframes_t frames) {
+    if (extras.status != nullptr) {
+        extras.status->notePeaks(peakOf(inputBuffers, frames), peakOf(outputBuffers, frames));
+        extras.status->addFrames(frames);
+    }
+    if (extras.recorder != nullptr) {
+        extras.recorder->record(outputBuffers.data(), frames);
+    }
+}
+
 void LiveClient::queueMidi(jack_nframes_t frames) {
     void* buffer = jack_port_get_buffer(midiPort, frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
     uint64_t dropped = 0;
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0 &&
-            !processor.queueMidi(event.time, event.buffer, event.size) && event.size <= 3) {
+        if (jack_midi_event_get(&event, buffer, i) != 0) {
+            continue;
+        }
+        if (processor.queueMidi(event.time, event.buffer, event.size)) {
+            noteEvent(event.buffer, event.size);
+        } else if (event.size <= 3) {
             ++dropped;  // long messages (system exclusive) are left out on purpose, not counted
         }
     }

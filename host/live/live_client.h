@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "host/live/command_queue.h"
 #include "host/live/jack_connection.h"
 #include "host/live/live_processor.h"
 #include "host/live/process_gate.h"
+#include "host/live/status_board.h"
+#include "host/live/take_recorder.h"
 
 namespace kestrune {
 
@@ -39,6 +42,14 @@ struct LiveCounters {
     std::atomic<bool> serverGone{false};
 };
 
+// What else the process thread serves, each optional: queues of commands from other threads
+// (one per producer), the board it publishes its state on, the recorder of what it plays.
+struct LiveControls {
+    std::vector<CommandQueue*> queues;
+    StatusBoard* status = nullptr;
+    TakeRecorder* recorder = nullptr;
+};
+
 struct PhysicalConnections {
     std::vector<std::string> made;     // "source -> destination"
     std::vector<std::string> missing;  // what there was nothing to connect to
@@ -53,12 +64,19 @@ public:
     LiveClient(const LiveClient&) = delete;
     LiveClient& operator=(const LiveClient&) = delete;
 
+    // Before `start`: what the process thread serves besides the ports; each must outlive the
+    // client.
+    void attach(const LiveControls& controls) { extras = controls; }
     // Tells the plug-in the server's rate and block size, switches it on and activates the client.
     void start();
+    // Deactivates the client: no callback runs after this returns.
+    void stop() { client.deactivate(); }
     PhysicalConnections connectPhysicalPorts();
 
     std::string name() const { return client.name(); }
     std::vector<std::string> portNames() const;
+    size_t outputCount() const { return outputPorts.size(); }
+    uint32_t sampleRate() const { return client.sampleRate(); }
     const LiveCounters& counters() const { return counts; }
 
 private:
@@ -73,7 +91,11 @@ private:
     void setCallbacks();
     void process(jack_nframes_t frames);
     void noteMissedCycles(jack_nframes_t frames);
+    void takeCommands();
+    void runCommand(const LiveCommand& command);
     void queueMidi(jack_nframes_t frames);
+    void noteEvent(const uint8_t* bytes, size_t size);
+    void publish(jack_nframes_t frames);
     void silenceOutputs(jack_nframes_t frames);
     void noteTime(uint64_t nanoseconds);
     void reconfigure(uint32_t rate, uint32_t blockSize);
@@ -92,6 +114,7 @@ private:
     // Set by a reconfiguration: the server's frame time may jump when it restarts its driver.
     std::atomic<bool> frameTimeRestarts{false};
     LiveProcessor processor;
+    LiveControls extras;
     ProcessGate gate;
     LiveCounters counts;
     std::mutex reconfiguring;  // control threads only, never the process thread

@@ -44,15 +44,15 @@ void LiveReporter::report() {
 
 void LiveReporter::summarise() const {
     const uint64_t blocks = counts.blocks.load();
-    const double period = 1e3 * bufferSize / std::max<uint32_t>(sampleRate, 1);
-    const double longest = static_cast<double>(counts.longestNanoseconds.load()) / 1e6;
-    const double mean = blocks > 0 ? static_cast<double>(counts.totalNanoseconds.load()) / 1e6 /
+    const double period = 1e6 * bufferSize / std::max<uint32_t>(sampleRate, 1);
+    const double longest = static_cast<double>(counts.longestNanoseconds.load()) / 1e3;
+    const double mean = blocks > 0 ? static_cast<double>(counts.totalNanoseconds.load()) / 1e3 /
                                          static_cast<double>(blocks)
                                    : 0.0;
     char text[256];
     std::snprintf(text, sizeof text,
-                  "kestrune: stopped after %llu blocks; process call %.3f ms at most, %.3f ms on "
-                  "average, of %.3f ms per block; %llu xruns; %llu frames missed",
+                  "kestrune: stopped after %llu blocks; process call %.1f us at most, %.2f us on "
+                  "average, of %.1f us per block; %llu xruns; %llu frames missed",
                   static_cast<unsigned long long>(blocks), longest, mean, period,
                   static_cast<unsigned long long>(counts.xruns.load()),
                   static_cast<unsigned long long>(counts.missedFrames.load()));

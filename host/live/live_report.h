@@ -22,7 +22,8 @@ public:
     explicit LiveReporter(const LiveCounters& counters);
 
     void report();
-    // The closing line: blocks, the longest and the mean process call against the period, xruns,
+    // The closing line: blocks, the longest and the mean process call against the period (in
+    // microseconds: a call at 64 frames takes a few), xruns,
     // frames of cycles the server ran without this client.
     void summarise() const;
 

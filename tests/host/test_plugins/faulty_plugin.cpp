@@ -4,6 +4,9 @@
 //   FAULT_ABORT_ON_RENDER   abort() there;
 //   FAULT_EXIT_ON_RENDER    exit(0) there, as if the work were done;
 //   FAULT_CRASH_ON_QUERY    a segmentation fault when asked its vendor;
+//   FAULT_CRASH_LATER       a write through a null pointer once it has played 44100 frames,
+//                           leaving the host's signal handlers as they are (as a plug-in's own
+//                           bug does);
 //   FAULT_SLOW_RENDER       a millisecond's sleep in every processReplacing (for stopping it);
 //   FAULT_HANG_IN_ENTRY     sleeps for ever in its entry point;
 //   FAULT_HANG_IN_OPEN      sleeps for ever when opened (effOpen);
@@ -13,7 +16,7 @@
 //                           and 0 elsewhere.
 // Otherwise it has one input and two outputs, each carrying the input unchanged. The faults
 // restore the default action first, so that they end the process by the signal even under the
-// sanitizers' handlers.
+// sanitizers' handlers (all but FAULT_CRASH_LATER).
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +57,13 @@ struct FaultyPlugin {
     std::_Exit(99);
 }
 
+// A fault of the processor, not a report of the undefined-behaviour checker (which would end the
+// program without a signal).
+[[maybe_unused]] __attribute__((no_sanitize("undefined"))) void writeNowhere() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 intptr_t VST_CALL dispatch(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float) {
     switch (opcode) {
 #ifdef FAULT_HANG_IN_OPEN
@@ -84,6 +94,11 @@ void VST_CALL processReplacing(AEffect* effect, float** inputs, float** outputs,
     spinForEver();
 #endif
     auto& plugin = *static_cast<FaultyPlugin*>(effect->object);
+#ifdef FAULT_CRASH_LATER
+    if (plugin.frame >= 44100) {
+        writeNowhere();
+    }
+#endif
     for (int32_t i = 0; i < frames; ++i, ++plugin.frame) {
 #ifdef FAULT_BAD_SAMPLES
         outputs[0][i] = 4.0f * inputs[0][i];

@@ -1,0 +1,122 @@
+// The take recorder: the frames the audio thread hands it reach the sink whole and in order, and
+// when the sink is too slow the blocks that do not fit are left out and counted, never waited for.
+#include "host/live/take_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "host/common/host_error.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr size_t kChannels = 2;
+
+// Keeps what it is given; optionally sleeps at each write, or fails.
+class KeepingSink : public AudioSink {
+public:
+    explicit KeepingSink(std::chrono::milliseconds delay = {}, bool failing = false)
+        : pause(delay), fails(failing), kept(kChannels) {}
+
+    void write(const float* const* channels, int64_t count) override {
+        if (fails) {
+            throw HostError("disk full");
+        }
+        std::this_thread::sleep_for(pause);
+        for (size_t ch = 0; ch < kChannels; ++ch) {
+            kept[ch].insert(kept[ch].end(), channels[ch], channels[ch] + count);
+        }
+    }
+
+    std::chrono::milliseconds pause;
+    bool fails;
+    std::vector<std::vector<float>> kept;
+};
+
+// Block `n`: frame i of channel ch holds n * 1000 + i + ch / 4, so that every frame says where it
+// came from.
+struct Block {
+    std::vector<std::vector<float>> samples;
+    std::vector<const float*> pointers;
+
+    Block(size_t n, size_t frames) : samples(kChannels, std::vector<float>(frames)) {
+        for (size_t ch = 0; ch < kChannels; ++ch) {
+            for (size_t i = 0; i < frames; ++i) {
+                samples[ch][i] = static_cast<float>(n * 1000 + i) + static_cast<float>(ch) / 4;
+            }
+            pointers.push_back(samples[ch].data());
+        }
+    }
+};
+
+// Blocks of 96 frames through a ring of 1000, never more than half full: the ring wraps in the
+// middle of blocks.
+TEST(TakeRecorder, WritesEveryBlockInOrderAcrossTheRingsEnd) {
+    constexpr size_t kFrames = 96;
+    constexpr size_t kBlocks = 100;
+    KeepingSink sink;
+    TakeRecorder recorder(sink, kChannels, 1000);
+    std::vector<std::vector<float>> expected(kChannels);
+    for (size_t n = 0; n < kBlocks; ++n) {
+        const Block block(n, kFrames);
+        recorder.record(block.pointers.data(), kFrames);
+        for (size_t ch = 0; ch < kChannels; ++ch) {
+            expected[ch].insert(expected[ch].end(), block.samples[ch].begin(),
+                                block.samples[ch].end());
+        }
+        while (recorder.writtenFrames() + 500 < (n + 1) * kFrames) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    recorder.finish();
+    EXPECT_EQ(recorder.lostFrames(), 0u);
+    EXPECT_EQ(recorder.writtenFrames(), kFrames * kBlocks);
+    EXPECT_EQ(sink.kept, expected);
+}
+
+// A sink that takes 30 ms a write against blocks that come every millisecond: the ring overflows.
+// What is kept are whole blocks in their order; what is lost is counted; together they are all.
+TEST(TakeRecorder, LeavesOutAndCountsTheBlocksThatDoNotFitBehindASlowDisk) {
+    constexpr size_t kFrames = 64;
+    constexpr size_t kBlocks = 300;
+    KeepingSink sink(std::chrono::milliseconds(30));
+    TakeRecorder recorder(sink, kChannels, 512);
+    for (size_t n = 0; n < kBlocks; ++n) {
+        const Block block(n, kFrames);
+        recorder.record(block.pointers.data(), kFrames);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    recorder.finish();
+    EXPECT_GT(recorder.lostFrames(), 0u) << "the audio thread waited for the disk";
+    EXPECT_EQ(recorder.lostFrames() + recorder.writtenFrames(), kFrames * kBlocks);
+    ASSERT_EQ(sink.kept[0].size(), recorder.writtenFrames());
+    size_t previousBlock = 0;
+    for (size_t at = 0; at < sink.kept[0].size(); at += kFrames) {
+        const auto n = static_cast<size_t>(sink.kept[0][at]) / 1000;
+        ASSERT_TRUE(at == 0 || n > previousBlock) << "block " << n << " out of order";
+        const Block block(n, kFrames);
+        for (size_t ch = 0; ch < kChannels; ++ch) {
+            ASSERT_TRUE(std::equal(block.samples[ch].begin(), block.samples[ch].end(),
+                                   sink.kept[ch].begin() + static_cast<std::ptrdiff_t>(at)))
+                << "block " << n << " not whole";
+        }
+        previousBlock = n;
+    }
+}
+
+TEST(TakeRecorder, TellsOfASinkThatFailedWhenFinishing) {
+    KeepingSink sink({}, true);
+    TakeRecorder recorder(sink, kChannels, 1000);
+    const Block block(0, 100);
+    recorder.record(block.pointers.data(), 100);
+    EXPECT_THROW(recorder.finish(), HostError);
+}
+
+}  // namespace
+
+}  // namespace kestrune
