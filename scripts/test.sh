@@ -15,7 +15,7 @@ timings=()
 # leaves its entry there; with eight such entries no test can start a server. With no server
 # running, the registry is only stale entries: start from none.
 if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdmp >/dev/null; then
-  rm -f /dev/shm/jack-shm-registry /dev/shm/jack_db-* /dev/shm/jack-[0-9]*
+  rm -rf /dev/shm/jack-shm-registry /dev/shm/jack_db-* /dev/shm/jack-[0-9]*
 fi
 started=$SECONDS
 echo "=== fuzz"
