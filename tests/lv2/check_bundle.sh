@@ -12,7 +12,7 @@ fail() { echo "$*" >&2; exit 1; }
 
 case "$check" in
 validate)
-    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" 2>&1)
+    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" "$bundle/presets.ttl" 2>&1)
     summary=$(grep -E '^Found [0-9]+ errors' <<<"$report") ||
         fail "lv2_validate gave no summary:"$'\n'"$report"
     grep -vE '^(Loading|Skipping) ' <<<"$report" || true
@@ -30,9 +30,11 @@ info)
     }
     mono=$(describe urn:kestrune:loop)
     stereo=$(describe urn:kestrune:loop-stereo-in)
-    [[ $mono == "Kestrune Loop midi_in feedback loop_mix dry_mix in out_1 out_2" ]] ||
+    later="notify is_recording length_seconds position is_reverse speed clear reverse half_speed"
+    later+=" record recall_marker set_marker fold double mirror add_reverse"
+    [[ $mono == "Kestrune Loop midi_in feedback loop_mix dry_mix in out_1 out_2 $later" ]] ||
         fail "urn:kestrune:loop: $mono"
-    [[ $stereo == "Kestrune Loop (stereo in) midi_in feedback loop_mix dry_mix in_1 in_2 out_1 out_2" ]] ||
+    [[ $stereo == "Kestrune Loop (stereo in) midi_in feedback loop_mix dry_mix in_1 in_2 out_1 out_2 $later" ]] ||
         fail "urn:kestrune:loop-stereo-in: $stereo"
     echo "$mono"
     echo "$stereo"
@@ -54,11 +56,11 @@ install)
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
     cmake --install "${3:?the build folder}" --prefix "$prefix" >/dev/null
-    for file in manifest.ttl kestrune.ttl kestrune.so; do
+    for file in manifest.ttl kestrune.ttl presets.ttl kestrune.so; do
         cmp -s "$bundle/$file" "$prefix/lib/lv2/kestrune.lv2/$file" ||
             fail "cmake --install did not put $file into <prefix>/lib/lv2/kestrune.lv2; it installed:"$'\n'"$(cd "$prefix" && find . -type f)"
     done
-    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,kestrune.so}"
+    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,presets.ttl,kestrune.so}"
     ;;
 *) fail "unknown check: $check" ;;
 esac
