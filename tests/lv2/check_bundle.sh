@@ -4,7 +4,8 @@
 #             is what tells)
 #   info      lv2info lists both plug-ins, by name, with their ports
 #   library   the library exports lv2_descriptor only and links only the C++ runtime
-#   install   cmake --install puts the bundle, unchanged, into <prefix>/lib/lv2/kestrune.lv2
+#   install   cmake --install puts the bundle, unchanged, into <prefix>/lib/lv2/kestrune.lv2, and
+#             the note names into <prefix>/share/ardour7/patchfiles
 set -euo pipefail
 check=$1
 bundle=$(cd "$2" && pwd)
@@ -61,6 +62,11 @@ install)
             fail "cmake --install did not put $file into <prefix>/lib/lv2/kestrune.lv2; it installed:"$'\n'"$(cd "$prefix" && find . -type f)"
     done
     echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,presets.ttl,kestrune.so}"
+    names=share/ardour7/patchfiles/Kestrune_Loop.midnam
+    if [[ -f $3/$names ]]; then
+        cmp -s "$3/$names" "$prefix/$names" || fail "cmake --install did not put $names"
+        echo "and the note names, $names"
+    fi
     ;;
 *) fail "unknown check: $check" ;;
 esac
