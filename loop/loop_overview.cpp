@@ -22,15 +22,32 @@ void scanSlots(const float* slots, int32_t count, int32_t channels, float* lows,
     float high[2] = {-kInfinity, -kInfinity};
     int32_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    // Four slots a lane each: lanes 0 and 2 hold channel 0 in stereo, 1 and 3 channel 1. With a
-    // NaN in x, min and max give their second operand: the lane keeps its value.
-    __m128 lowLanes = _mm_set1_ps(kInfinity);
-    __m128 highLanes = _mm_set1_ps(-kInfinity);
+    // Four slots a vector: lanes 0 and 2 hold channel 0 in stereo, 1 and 3 channel 1. Four
+    // vectors at a time, each into accumulators of its own, so that the minima and maxima do not
+    // wait on one another. With a NaN in x, min and max give their second operand: the lane
+    // keeps its value.
+    __m128 lows4[4];
+    __m128 highs4[4];
+    for (int k = 0; k < 4; ++k) {
+        lows4[k] = _mm_set1_ps(kInfinity);
+        highs4[k] = _mm_set1_ps(-kInfinity);
+    }
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 4; ++k) {
+            const __m128 x = _mm_loadu_ps(slots + i + 4 * k);
+            lows4[k] = _mm_min_ps(x, lows4[k]);
+            highs4[k] = _mm_max_ps(x, highs4[k]);
+        }
+    }
     for (; i + 4 <= count; i += 4) {
         const __m128 x = _mm_loadu_ps(slots + i);
-        lowLanes = _mm_min_ps(x, lowLanes);
-        highLanes = _mm_max_ps(x, highLanes);
+        lows4[0] = _mm_min_ps(x, lows4[0]);
+        highs4[0] = _mm_max_ps(x, highs4[0]);
     }
+    const __m128 lowLanes =
+        _mm_min_ps(_mm_min_ps(lows4[0], lows4[1]), _mm_min_ps(lows4[2], lows4[3]));
+    const __m128 highLanes =
+        _mm_max_ps(_mm_max_ps(highs4[0], highs4[1]), _mm_max_ps(highs4[2], highs4[3]));
     alignas(16) float lowOf[4];
     alignas(16) float highOf[4];
     _mm_store_ps(lowOf, lowLanes);

@@ -38,10 +38,31 @@ LoopReporter::LoopReporter(const LV2_URID_Map* map, uint32_t sampleRate,
         urids.emplace(*map);
         LV2_URID_Map copy = *map;
         lv2_atom_forge_init(&forge, &copy);
+        prepareStateEvent();
     }
     if (draw != nullptr && draw->queueDraw != nullptr) {
         display.emplace();
     }
+}
+
+void LoopReporter::prepareStateEvent() {
+    const Urids& u = *urids;
+    StateEvent& e = stateEvent;
+    e.atom = {sizeof(StateEvent) - sizeof(e.time) - sizeof(e.atom), u.atomObject};
+    e.object = {0, u.stateType};
+    const auto head = [](auto& property, LV2_URID key, LV2_URID type) {
+        property.head = {key, 0, {sizeof(property.value), type}};
+    };
+    head(e.length, u.length, u.atomLong);
+    head(e.seconds, u.seconds, u.atomFloat);
+    head(e.channels, u.channels, u.atomInt);
+    head(e.position, u.position, u.atomLong);
+    head(e.marker, u.marker, u.atomLong);
+    head(e.reverse, u.reverse, u.atomBool);
+    head(e.halfSpeed, u.halfSpeed, u.atomBool);
+    head(e.recording, u.recording, u.atomBool);
+    head(e.inputPeak, u.inputPeak, u.atomFloat);
+    head(e.loopPeak, u.loopPeak, u.atomFloat);
 }
 
 void LoopReporter::takeInput(const float* const* inputs, int32_t channels, int32_t frames) {
@@ -169,39 +190,26 @@ void LoopReporter::writeReports(const Looper& looper, uint32_t frames) {
 }
 
 void LoopReporter::writeState(const Looper& looper, int64_t time) {
-    const Urids& u = *urids;
     const int32_t channels = looper.channels();
     const int32_t frames = looper.loopLength() / channels;
     const int32_t position = looper.position() / channels;
     // The loop's peak: the bins the play head crossed since the last report.
-    const int64_t travelled = sinceReport;
-    loopPeak = looper.reverse() ? loopOverview.peakOfFrames(position, travelled + 1)
-                                : loopOverview.peakOfFrames(reportedPosition, travelled + 1);
-    LV2_Atom_Forge_Frame object;
-    lv2_atom_forge_frame_time(&forge, time);
-    lv2_atom_forge_object(&forge, &object, 0, u.stateType);
-    lv2_atom_forge_key(&forge, u.length);
-    lv2_atom_forge_long(&forge, frames);
-    lv2_atom_forge_key(&forge, u.seconds);
-    lv2_atom_forge_float(&forge,
-                         static_cast<float>(frames) / static_cast<float>(Looper::kSlotsPerSecond));
-    lv2_atom_forge_key(&forge, u.channels);
-    lv2_atom_forge_int(&forge, channels);
-    lv2_atom_forge_key(&forge, u.position);
-    lv2_atom_forge_long(&forge, position);
-    lv2_atom_forge_key(&forge, u.marker);
-    lv2_atom_forge_long(&forge, looper.marker() / channels);
-    lv2_atom_forge_key(&forge, u.reverse);
-    lv2_atom_forge_bool(&forge, looper.reverse());
-    lv2_atom_forge_key(&forge, u.halfSpeed);
-    lv2_atom_forge_bool(&forge, looper.halfSpeed());
-    lv2_atom_forge_key(&forge, u.recording);
-    lv2_atom_forge_bool(&forge, looper.recording());
-    lv2_atom_forge_key(&forge, u.inputPeak);
-    lv2_atom_forge_float(&forge, inputPeak);
-    lv2_atom_forge_key(&forge, u.loopPeak);
-    lv2_atom_forge_float(&forge, loopPeak);
-    lv2_atom_forge_pop(&forge, &object);
+    const int64_t travelled = sinceReport + 1;
+    loopPeak = looper.reverse() ? loopOverview.peakOfFrames(position, travelled)
+                                : loopOverview.peakOfFrames(reportedPosition, travelled);
+    StateEvent& e = stateEvent;
+    e.time = time;
+    e.length.value = frames;
+    e.seconds.value = static_cast<float>(frames) / static_cast<float>(Looper::kSlotsPerSecond);
+    e.channels.value = channels;
+    e.position.value = position;
+    e.marker.value = looper.marker() / channels;
+    e.reverse.value = looper.reverse() ? 1 : 0;
+    e.halfSpeed.value = looper.halfSpeed() ? 1 : 0;
+    e.recording.value = looper.recording() ? 1 : 0;
+    e.inputPeak.value = inputPeak;
+    e.loopPeak.value = loopPeak;
+    lv2_atom_forge_write(&forge, &e, sizeof(e));
     reportedPosition = position;
     sinceReport = 0;
     inputPeak = 0.0f;
@@ -209,8 +217,8 @@ void LoopReporter::writeState(const Looper& looper, int64_t time) {
 
 void LoopReporter::writeOverview(LoopOverview::BinRun run, int64_t time) {
     const Urids& u = *urids;
-    std::array<float, kBinsPerBlock> lows{};
-    std::array<float, kBinsPerBlock> highs{};
+    std::array<float, kBinsPerBlock> lows;
+    std::array<float, kBinsPerBlock> highs;
     for (int32_t ch = 0; ch < loopOverview.channels(); ++ch) {
         for (int32_t i = 0; i < run.count; ++i) {
             const LoopOverview::Bin bin = loopOverview.bin(ch, run.first + i);

@@ -43,10 +43,13 @@ public:
     static constexpr uint32_t kReportsPerSecond = 30;
     static constexpr uint32_t kSequenceHeaderSize = notify_size::kSequenceHeader;
     static constexpr uint32_t kStateReportSize = notify_size::kStateReport;
-    // The most one block writes: what the port declares as its minimum size.
+    // The most one block writes, within what the port declares as its minimum size
+    // (rsz:minimumSize in kestrune.ttl); less when the host's buffer is smaller.
     static constexpr uint32_t kMostPerBlock =
         notify_size::kSequenceHeader + notify_size::kStateReport +
         2 * notify_size::overviewReport(static_cast<uint32_t>(kBinsPerBlock));
+    static constexpr uint32_t kDeclaredNotifySize = 4096;
+    static_assert(kMostPerBlock <= kDeclaredNotifySize);
 
     // `map` may be null: then nothing goes to the notify port.
     LoopReporter(const LV2_URID_Map* map, uint32_t sampleRate, const InlineDisplayQueueDraw* draw);
@@ -84,6 +87,31 @@ private:
         LV2_URID length, seconds, channels, position, marker, reverse, halfSpeed, recording;
         LV2_URID inputPeak, loopPeak, channel, firstBin, lows, highs;
     };
+    // A state report as it lies in the sequence, made once with its keys and types and written
+    // with its values in one piece: the ten forge calls cost more than the rest of a report.
+    template <typename Body>
+    struct alignas(8) Property {
+        LV2_Atom_Property_Body head;
+        Body value;
+    };
+    struct StateEvent {
+        int64_t time;
+        LV2_Atom atom;
+        LV2_Atom_Object_Body object;
+        Property<int64_t> length;
+        Property<float> seconds;
+        Property<int32_t> channels;
+        Property<int64_t> position;
+        Property<int64_t> marker;
+        Property<int32_t> reverse;
+        Property<int32_t> halfSpeed;
+        Property<int32_t> recording;
+        Property<float> inputPeak;
+        Property<float> loopPeak;
+    };
+    static_assert(sizeof(StateEvent) == notify_size::kStateReport);
+    void prepareStateEvent();
+
     // What a state report is sent at once for when it changes.
     struct Shape {
         int32_t slots = -1;
@@ -103,6 +131,7 @@ private:
     uint32_t room() const { return static_cast<uint32_t>(forge.size - forge.offset); }
 
     std::optional<Urids> urids;
+    StateEvent stateEvent{};
     LV2_Atom_Forge forge{};
     LV2_Atom_Sequence* notify = nullptr;
     std::array<float*, ports::kStateOutputs> stateOutputs{};
