@@ -19,32 +19,42 @@ namespace kestrune::lv2 {
 
 class CommandInputs {
 public:
+    static_assert(kLoopCommands.size() <= 32, "a bit per command in wasOn");
+
     void connect(uint32_t index, const float* data) {
         if (index < ports.size()) {
-            ports[index] = data;
+            ports[index] = data != nullptr ? data : &kOff;
         }
     }
 
-    // Calls runNote(note) for each command whose input asks for it, in the table's order.
+    // Calls runNote(note) for each command whose input asks for it, in the table's order. A
+    // block in which no input turned on or off costs a look at each and one comparison.
     template <typename RunNote>
     void apply(const Looper& looper, RunNote runNote) {
+        uint32_t on = 0;
         for (size_t index = 0; index < ports.size(); ++index) {
-            if (ports[index] == nullptr) {
+            on |= (*ports[index] > 0.0f ? 1u : 0u) << index;
+        }
+        const uint32_t changed = on ^ wasOn;
+        if (changed == 0) {
+            return;
+        }
+        wasOn = on;
+        for (size_t index = 0; index < ports.size(); ++index) {
+            if ((changed >> index & 1u) == 0) {
                 continue;
             }
-            const bool on = *ports[index] > 0.0f;
-            if (on == wasOn[index]) {
-                continue;
-            }
-            wasOn[index] = on;
+            const bool nowOn = (on >> index & 1u) != 0;
             const LoopCommand& command = kLoopCommands[index];
-            if (command.togglesState ? on != stateOf(looper, command.note) : on) {
+            if (command.togglesState ? nowOn != stateOf(looper, command.note) : nowOn) {
                 runNote(command.note);
             }
         }
     }
 
 private:
+    static constexpr float kOff = 0.0f;
+
     static bool stateOf(const Looper& looper, int32_t note) {
         switch (note) {
         case looper_midi::kRecordNote: return looper.recording();
@@ -54,8 +64,12 @@ private:
         }
     }
 
-    std::array<const float*, kLoopCommands.size()> ports{};
-    std::array<bool, kLoopCommands.size()> wasOn{};
+    std::array<const float*, kLoopCommands.size()> ports = [] {
+        std::array<const float*, kLoopCommands.size()> unconnected{};
+        unconnected.fill(&kOff);
+        return unconnected;
+    }();
+    uint32_t wasOn = 0;  // a bit per command, in the table's order
 };
 
 }  // namespace kestrune::lv2

@@ -122,6 +122,9 @@ void LoopReporter::nothingPlayed() {
 }
 
 void LoopReporter::writeStateOutputs(const Looper& looper) const {
+    if (!anyStateOutput) {
+        return;
+    }
     const int32_t channels = looper.channels();
     const int32_t frames = looper.loopLength() / channels;
     const float values[ports::kStateOutputs] = {

@@ -14,6 +14,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -57,6 +58,8 @@ public:
     void connectNotify(void* data) { notify = static_cast<LV2_Atom_Sequence*>(data); }
     void connectStateOutput(ports::StateOutput which, float* data) {
         stateOutputs[static_cast<size_t>(which)] = data;
+        anyStateOutput = std::any_of(stateOutputs.begin(), stateOutputs.end(),
+                                     [](const float* output) { return output != nullptr; });
     }
     // Whether the overview is kept: for the notify port or the mixer-strip picture.
     bool tracksOverview() const { return notify != nullptr || display; }
@@ -135,6 +138,7 @@ private:
     LV2_Atom_Forge forge{};
     LV2_Atom_Sequence* notify = nullptr;
     std::array<float*, ports::kStateOutputs> stateOutputs{};
+    bool anyStateOutput = false;
     std::optional<InlineDisplay> display;
     const InlineDisplayQueueDraw* queueDraw = nullptr;
     LoopOverview loopOverview;
