@@ -8,6 +8,7 @@
 //   MIDI note, stays as it is).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -25,12 +26,17 @@ public:
         if (index < ports.size()) {
             ports[index] = data != nullptr ? data : &kOff;
         }
+        connected = std::any_of(ports.begin(), ports.end(),
+                                [](const float* port) { return port != &kOff; });
     }
 
     // Calls runNote(note) for each command whose input asks for it, in the table's order. A
     // block in which no input turned on or off costs a look at each and one comparison.
     template <typename RunNote>
     void apply(const Looper& looper, RunNote runNote) {
+        if (!connected) {
+            return;
+        }
         uint32_t on = 0;
         for (size_t index = 0; index < ports.size(); ++index) {
             on |= (*ports[index] > 0.0f ? 1u : 0u) << index;
@@ -70,6 +76,7 @@ private:
         return unconnected;
     }();
     uint32_t wasOn = 0;  // a bit per command, in the table's order
+    bool connected = false;
 };
 
 }  // namespace kestrune::lv2

@@ -65,10 +65,7 @@ void LoopReporter::prepareStateEvent() {
     head(e.loopPeak, u.loopPeak, u.atomFloat);
 }
 
-void LoopReporter::takeInput(const float* const* inputs, int32_t channels, int32_t frames) {
-    if (notify == nullptr) {
-        return;
-    }
+void LoopReporter::takeInputPeak(const float* const* inputs, int32_t channels, int32_t frames) {
     for (int32_t ch = 0; ch < channels; ++ch) {
         inputPeak = std::max(inputPeak, peakLevel(inputs[ch], frames));
     }
@@ -84,7 +81,7 @@ void LoopReporter::overviewRequested() {
     stateDue = true;
 }
 
-void LoopReporter::afterBlock(const Looper& looper, uint32_t frames) {
+void LoopReporter::report(const Looper& looper, uint32_t frames) {
     writeStateOutputs(looper);
     if (!tracksOverview()) {
         return;

@@ -70,7 +70,11 @@ public:
     LV2_URID overviewRequestType() const { return urids ? urids->overviewRequest : 0; }
 
     // Before the block: the peak level of its input.
-    void takeInput(const float* const* inputs, int32_t channels, int32_t frames);
+    void takeInput(const float* const* inputs, int32_t channels, int32_t frames) {
+        if (notify != nullptr) {
+            takeInputPeak(inputs, channels, frames);
+        }
+    }
     // A command rewrote the loop, or a new loop was installed: the whole overview again.
     void loopRewritten(const Looper& looper);
     // A UI asked for the whole overview and the state.
@@ -78,7 +82,11 @@ public:
     // A block that played nothing: an empty sequence on the notify port.
     void nothingPlayed();
     // After the block: the control outputs, the reports due, the picture's redraw.
-    void afterBlock(const Looper& looper, uint32_t frames);
+    void afterBlock(const Looper& looper, uint32_t frames) {
+        if (anyStateOutput || tracksOverview()) {
+            report(looper, frames);
+        }
+    }
 
     InlineDisplay* inlineDisplay() { return display ? &*display : nullptr; }
 
@@ -126,6 +134,8 @@ private:
         bool operator==(const Shape&) const = default;
     };
 
+    void takeInputPeak(const float* const* inputs, int32_t channels, int32_t frames);
+    void report(const Looper& looper, uint32_t frames);
     void writeStateOutputs(const Looper& looper) const;
     void tick(const Looper& looper);
     void writeReports(const Looper& looper, uint32_t frames);
