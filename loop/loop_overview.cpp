@@ -84,6 +84,10 @@ void LoopOverview::invalidateAll(int32_t slots, int32_t channels) {
     pendingFrames = 0;
     setAll(stale, staleCount);
     nextStale = 0;
+    // What was updated but not yet taken belongs to the old loop: each bin is updated again
+    // when it is rescanned.
+    updated.fill(0);
+    updatedCount = 0;
 }
 
 int32_t LoopOverview::binOfFrame(int32_t frame) const {

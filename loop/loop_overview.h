@@ -36,7 +36,8 @@ public:
     // The whole overview of `loop` (all channels' slots interleaved) at once.
     void compute(std::span<const float> loop, int32_t channels);
 
-    // The loop has a new shape or content as a whole: every bin is stale.
+    // The loop has a new shape or content as a whole: every bin is stale (and none updated until
+    // it is rescanned).
     void invalidateAll(int32_t slots, int32_t channels);
     // Frames were written from slot `fromSlot` on, `frames` of them, forwards or backwards,
     // wrapping at the loop's end. Cheap: only remembered here, and turned into stale bins by

@@ -175,7 +175,8 @@ void LoopReporter::writeReports(const Looper& looper, uint32_t frames) {
     int32_t sent = 0;
     while (loopOverview.anyUpdated() && sent < kBinsPerBlock) {
         LoopOverview::BinRun run = loopOverview.firstUpdatedRun(kBinsPerBlock - sent);
-        // overviewReportSize(n) <= 128 + 8 n, for every channel's report
+        // A report of n bins takes at most 128 + 8 n bytes (notify_size::overviewReport), and
+        // each channel has one.
         const uint32_t perChannel = room() / channels;
         const auto fits = static_cast<int32_t>(perChannel >= 136 ? (perChannel - 128) / 8 : 0);
         run.count = std::min(run.count, fits);
