@@ -2,6 +2,9 @@
 // of noise overdubbed into a loop with recording on, mono and stereo, each plug-in reached
 // through its own entry point as a host reaches it (no MIDI in the blocks). The two figures come
 // from one benchmark, measured in turns.
+//
+// And run() with its reports beside run() without: the notify port and the state outputs
+// connected, as Ardour connects them, or left unconnected, recording or only playing.
 #include <benchmark/benchmark.h>
 
 #include <lv2/atom/atom.h>
@@ -15,6 +18,7 @@
 #include "frame/vst2.h"
 #include "frame/vst_event_list.h"
 #include "loop/loop_entry.h"
+#include "lv2/ports.h"
 #include "tests/lv2/midi_sequence.h"
 #include "tests/lv2/plugin_instance.h"
 
@@ -43,7 +47,9 @@ constexpr int kBlocksPerRound = 32;
 
 class Lv2Loop {
 public:
-    Lv2Loop(int32_t channels, uint32_t frames)
+    // With `reports`, the notify port (4096 bytes, its declared size) and the state outputs are
+    // connected; the command inputs always are, all off.
+    Lv2Loop(int32_t channels, uint32_t frames, bool reports = false, bool recording = true)
         : midi(urids.map(LV2_ATOM__Sequence), urids.map(LV2_MIDI__MidiEvent)),
           descriptor(
               lv2_test::descriptorOf(channels == 2 ? lv2_test::kStereoUri : lv2_test::kMonoUri)),
@@ -61,8 +67,22 @@ public:
         }
         descriptor.connect_port(handle, 4 + static_cast<uint32_t>(channels), out[0].data());
         descriptor.connect_port(handle, 5 + static_cast<uint32_t>(channels), out[1].data());
+        const auto ports = static_cast<uint32_t>(channels);
+        for (uint32_t i = 0; i < lv2::ports::kCommandInputs; ++i) {
+            descriptor.connect_port(handle, lv2::ports::commandInput(ports, i), &commands[i]);
+        }
+        if (reports) {
+            notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyWords);
+            descriptor.connect_port(handle, lv2::ports::notify(ports), notify);
+            for (uint32_t i = 0; i < lv2::ports::kStateOutputs; ++i) {
+                descriptor.connect_port(
+                    handle, lv2::ports::stateOutput(ports, lv2::ports::StateOutput{i}), &state[i]);
+            }
+        }
         descriptor.activate(handle);
-        midi.add(0, {0xB0, 64, 127});
+        if (recording) {
+            midi.add(0, {0xB0, 64, 127});
+        }
         for (int32_t done = 0; done < kWarmUpFrames; done += static_cast<int32_t>(frames)) {
             run();
             midi.clear();
@@ -75,10 +95,20 @@ public:
     Lv2Loop(const Lv2Loop&) = delete;
     Lv2Loop& operator=(const Lv2Loop&) = delete;
 
-    void run() { descriptor.run(handle, blockFrames); }
+    // As a host runs it: the notify port's capacity set before each call.
+    void run() {
+        if (notify != nullptr) {
+            notify->atom.size = sizeof(notifyWords);
+        }
+        descriptor.run(handle, blockFrames);
+    }
 
 private:
     lv2_test::UridMap urids;
+    uint64_t notifyWords[4096 / 8]{};
+    LV2_Atom_Sequence* notify = nullptr;
+    float commands[lv2::ports::kCommandInputs]{};
+    float state[lv2::ports::kStateOutputs]{};
     lv2_test::MidiSequence midi;
     const LV2_Descriptor& descriptor;
     LV2_Handle handle = nullptr;
@@ -169,12 +199,45 @@ void lv2BesideVst2(benchmark::State& state, int32_t channels) {
     state.counters["vst2_ns_per_channel_frame"] = median(vst2Rounds) / perRound;
 }
 
+// run() with the reports and without, in turns as above.
+void reportsBesideNone(benchmark::State& state, int32_t channels, bool recording) {
+    const auto frames = static_cast<uint32_t>(state.range(0));
+    Lv2Loop with(channels, frames, true, recording);
+    Lv2Loop without(channels, frames, false, recording);
+    std::vector<double> withRounds;
+    std::vector<double> withoutRounds;
+    withRounds.reserve(1 << 20);
+    withoutRounds.reserve(1 << 20);
+    for (auto _ : state) {
+        if (withRounds.size() % 2 == 0) {
+            withRounds.push_back(timeRound(with));
+            withoutRounds.push_back(timeRound(without));
+        } else {
+            withoutRounds.push_back(timeRound(without));
+            withRounds.push_back(timeRound(with));
+        }
+    }
+    const double perRound = kBlocksPerRound * static_cast<double>(frames) * channels;
+    const double withTime = median(withRounds);
+    const double withoutTime = median(withoutRounds);
+    state.counters["notify_ns_per_channel_frame"] = withTime / perRound;
+    state.counters["none_ns_per_channel_frame"] = withoutTime / perRound;
+    state.counters["ratio"] = withTime / withoutTime;
+}
+
 const bool registered = [] {
     for (const auto& [name, channels] : {std::pair{"mono", 1}, std::pair{"stereo", 2}}) {
         benchmark::RegisterBenchmark(("lv2/run/" + std::string(name)).c_str(), lv2BesideVst2,
                                      channels)
             ->Arg(64)
             ->Arg(512);
+        for (const auto& [mode, recording] :
+             {std::pair{"recording", true}, std::pair{"playing", false}}) {
+            benchmark::RegisterBenchmark(("lv2/notify/" + std::string(name) + "/" + mode).c_str(),
+                                         reportsBesideNone, channels, recording)
+                ->Arg(64)
+                ->Arg(512);
+        }
     }
     return true;
 }();

@@ -5,7 +5,8 @@ Times are CPU times of the measuring thread, which other load on a shared machin
 
 Reads Google Benchmark JSON files. A benchmark named ".../engine/..." is paired with the one named
 ".../reference/..." (direction and command words mapped as the pairing table says), and
-"lv2/run/..." (the LV2 edition) with "lv2/vst2/..." (the VST 2 plug-in on the same work).
+"lv2/run/..." (the LV2 edition) with "lv2/vst2/..." (the VST 2 plug-in on the same work);
+"lv2/notify/..." holds run() with its reports and without in one entry.
 "ui/redraw/..." (the LV2 face's redraw of a frame) stands against an absolute budget.
 """
 import json
@@ -52,6 +53,9 @@ def rows(results):
         elif parts[0] == "lv2" and parts[1] == "save" and parts[2] == "audio-stopped":
             # A save of an instance whose audio has stopped: well under the second it once waited.
             yield name, None, ("real_time",), entry["time_unit"], 500.0
+        elif parts[0] == "lv2" and parts[1] == "notify":
+            # Both in one entry too: run() with its reports and without.
+            yield name, name, ("notify_ns_per_channel_frame", "none_ns_per_channel_frame"), "ns/ch-frame", 1.05
         elif parts[0] == "subnormal" and parts[1] == "loop":
             yield name, "subnormal/reference", None, entry["time_unit"], 1.1
         elif parts[0] == "ui" and parts[1] == "redraw":

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fuzz/fuzz_signal.h"
+#include "lv2/report_protocol.h"
 #include "lv2/urids.h"
 #include "tests/lv2/plugin_instance.h"
 
@@ -65,6 +66,15 @@ Lv2Actions::Lv2Actions(FuzzInput& fuzzInput, Lv2Instances& instances)
         descriptor.connect_port(handle, port, &controls[port - 1]);
     }
     descriptor.connect_port(handle, 0, midi.get());
+    const auto channels = static_cast<uint32_t>(channelCount);
+    for (uint32_t i = 0; i < lv2::ports::kCommandInputs; ++i) {
+        descriptor.connect_port(handle, lv2::ports::commandInput(channels, i), &commandInputs[i]);
+    }
+    for (uint32_t i = 0; i < lv2::ports::kStateOutputs; ++i) {
+        descriptor.connect_port(handle,
+                                lv2::ports::stateOutput(channels, lv2::ports::StateOutput{i}),
+                                &stateOutputs[i]);
+    }
     descriptor.activate(handle);
 }
 
@@ -107,7 +117,18 @@ const char* Lv2Actions::run() {
     for (uint8_t i = 0; i < events; ++i) {
         addEvent(static_cast<int64_t>(input.uint16()) + kEarliestFrame);
     }
+    // 8-byte words, as atoms are aligned; the capacity a multiple of 8 too, so the buffer ends
+    // right where the capacity does.
+    const uint32_t capacity = 16 + (frames * 8) % 4096;
+    const std::unique_ptr<uint64_t[]> notify(new uint64_t[capacity / 8]);
+    auto* const sequence = reinterpret_cast<LV2_Atom_Sequence*>(notify.get());
+    sequence->atom.size = capacity;
+    sequence->atom.type = 0;
+    descriptor.connect_port(handle, lv2::ports::notify(static_cast<uint32_t>(channelCount)),
+                            sequence);
     descriptor.run(handle, frames);
+    descriptor.connect_port(handle, lv2::ports::notify(static_cast<uint32_t>(channelCount)),
+                            nullptr);
     return "run";
 }
 
@@ -122,13 +143,25 @@ void Lv2Actions::addEvent(int64_t frame) {
         bytes[0] = static_cast<uint8_t>(command[0] | ((choice / kCommands.size()) & 0x0F));
         bytes[1] = command[1];
     }
+    if (kind % 16 == 4) {
+        const LV2_Atom_Object_Body request{0, urids.map(lv2::report::kOverviewRequestType)};
+        midi.addEvent(frame, urids.map(LV2_ATOM__Object),
+                      reinterpret_cast<const uint8_t*>(&request),
+                      size < 4 ? size : sizeof(request));
+        return;
+    }
     const LV2_URID type = kind % 4 == 0 ? urids.map(LV2_ATOM__Int) : urids.map(LV2_MIDI__MidiEvent);
     midi.addEvent(frame, type, bytes.data(), size);
 }
 
 const char* Lv2Actions::control() {
-    const uint8_t port = input.byte() % 3;
-    controls[port] = input.float32();
+    const uint8_t port = input.byte() % (3 + lv2::ports::kCommandInputs);
+    const float value = input.float32();
+    if (port < 3) {
+        controls[port] = value;
+    } else {
+        commandInputs[port - 3u] = value;
+    }
     return "control";
 }
 

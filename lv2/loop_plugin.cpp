@@ -4,6 +4,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -13,8 +14,35 @@
 #include "loop/denormal_guard.h"
 #include "loop/looper_midi.h"
 #include "lv2/features.h"
+#include "lv2/ports.h"
 
 namespace kestrune::lv2 {
+
+namespace {
+
+// Whether a command rewrites the loop's samples or length, so that its whole overview changes.
+bool rewritesLoop(int32_t status, int32_t data1) {
+    using namespace looper_midi;
+    if (status == kControlChange) {
+        return data1 == kLoopLengthController;
+    }
+    if (status != kNoteOn) {
+        return false;
+    }
+    switch (data1) {
+    case kClearNote:
+    case kHalfSpeedNote:
+    case kFoldNote:
+    case kDoubleNote:
+    case kMirrorNote:
+    case kAddReverseNote: return true;
+    default: return false;
+    }
+}
+
+std::atomic<uint32_t> instancesMade{0};
+
+}  // namespace
 
 std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRate,
                                                const LV2_Feature* const* features) {
@@ -28,13 +56,23 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
 
 LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
     : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
-      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels), rate) {
+      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels), rate),
+      reporter(featureData<LV2_URID_Map>(features, LV2_URID__map), rate,
+               featureData<InlineDisplayQueueDraw>(features, kInlineDisplayQueueDraw)),
+      instanceNumber(++instancesMade) {
     auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
     if (map != nullptr) {
         mapped.emplace(*map);
     }
     lv2_log_logger_init(&log, map, featureData<LV2_Log_Log>(features, LV2_LOG__log));
     looper.setChannels(channels);
+    reporter.loopRewritten(looper);
+}
+
+std::string LoopPlugin::noteNamesModel() const {
+    std::string model = "Kestrune Loop ";
+    model += std::to_string(instanceNumber);
+    return model;
 }
 
 void LoopPlugin::connectPort(uint32_t port, void* data) {
@@ -58,6 +96,27 @@ void LoopPlugin::connectPort(uint32_t port, void* data) {
         }
     } else if (port >= kFirstAudioPort && audio - inputCount < outputs.size()) {
         outputs[audio - inputCount] = static_cast<float*>(data);
+    } else {
+        connectLaterPort(port, data);
+    }
+}
+
+// The ports that came after the outputs: notify, the state outputs, the command inputs.
+void LoopPlugin::connectLaterPort(uint32_t port, void* data) {
+    const auto channels = static_cast<uint32_t>(channelCount);
+    if (port == ports::notify(channels)) {
+        reporter.connectNotify(mapped ? data : nullptr);
+        return;
+    }
+    const uint32_t firstState = ports::stateOutput(channels, ports::StateOutput{});
+    if (port >= firstState && port - firstState < ports::kStateOutputs) {
+        reporter.connectStateOutput(ports::StateOutput{port - firstState},
+                                    static_cast<float*>(data));
+        return;
+    }
+    const uint32_t firstCommand = ports::commandInput(channels, 0);
+    if (port >= firstCommand && port - firstCommand < ports::kCommandInputs) {
+        commandInputs.connect(port - firstCommand, static_cast<const float*>(data));
     }
 }
 
@@ -87,6 +146,7 @@ void LoopPlugin::run(uint32_t sampleCount) {
     }
     if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr ||
         outputs[1] == nullptr) {
+        reporter.nothingPlayed();
         return;
     }
     if (bitsOf(feedback) != lastPortBits[0] || bitsOf(loopMix) != lastPortBits[1] ||
@@ -95,20 +155,37 @@ void LoopPlugin::run(uint32_t sampleCount) {
     }
     const auto frames =
         static_cast<int32_t>(std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
+    commandInputs.apply(looper, [this](int32_t note) {
+        runMidi(looper_midi::kNoteOn, static_cast<uint8_t>(note), kCommandVelocity);
+    });
+    reporter.takeInput(inputs.data(), channelCount, frames);
     const bool noEvents = midiIn == nullptr || midiIn->atom.size <= sizeof(LV2_Atom_Sequence_Body);
     if (noEvents && !secondInputUnderFirstOutput()) {
         // The common block, straight through: no event to split it at.
-        looper.processBlock(inputs.data(), outputs.data(), frames);
-        return;
-    }
-    if (noEvents) {
+        process(inputs.data(), outputs.data(), frames);
+    } else if (noEvents) {
         play(0, frames);
+    } else {
+        // The looper sets the floating-point mode for each stretch it plays and restores it
+        // after; set here once, it stays for every stretch between the events.
+        const DenormalGuard flushDenormals;
+        playSplitAtEvents(frames);
+    }
+    reporter.afterBlock(looper, sampleCount);
+}
+
+void LoopPlugin::process(const float* const* in, float* const* out, int32_t frames) {
+    if (!reporter.tracksOverview()) {
+        looper.processBlock(in, out, frames);
         return;
     }
-    // The looper sets the floating-point mode for each stretch it plays and restores it after;
-    // set here once, it stays for every stretch between the events.
-    const DenormalGuard flushDenormals;
-    playSplitAtEvents(frames);
+    const bool writes = looper.recording() || looper.recordLevel() > 0.0f;
+    const int32_t from = looper.position();
+    const bool backwards = looper.reverse();
+    looper.processBlock(in, out, frames);
+    if (writes) {
+        reporter.overview().noteWrite(from, frames, backwards, looper.position());
+    }
 }
 
 void LoopPlugin::playSplitAtEvents(int32_t frames) {
@@ -119,6 +196,7 @@ void LoopPlugin::playSplitAtEvents(int32_t frames) {
             break;
         }
         if (event->body.type != mapped->midiEvent) {
+            takeObject(*event, end);
             continue;
         }
         // Events come in time order; one out of order or past the block acts at once.
@@ -140,7 +218,7 @@ void LoopPlugin::play(int32_t from, int32_t to) {
     }
     const std::array<const float*, 2> in{inputs[0] + from, inputs[1] + from};
     const std::array<float*, 2> out{outputs[0] + from, outputs[1] + from};
-    looper.processBlock(in.data(), out.data(), to - from);
+    process(in.data(), out.data(), to - from);
 }
 
 // A host may give an input and an output one buffer. The looper reads each channel's input of a
@@ -154,7 +232,7 @@ void LoopPlugin::playSecondInputCopied(int32_t from, int32_t to) {
         std::copy_n(inputs[1] + first, frames, second.begin());
         const std::array<const float*, 2> in{inputs[0] + first, second.data()};
         const std::array<float*, 2> out{outputs[0] + first, outputs[1] + first};
-        looper.processBlock(in.data(), out.data(), frames);
+        process(in.data(), out.data(), frames);
     }
 }
 
@@ -168,8 +246,15 @@ void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequence
         return;
     }
     const auto dataByte = [&](size_t index) { return index < size ? message[index] : uint8_t{0}; };
-    looper.processMidiMessage(message[0], dataByte(1), dataByte(2));
-    loopSnapshot.messagePlayed(message[0], dataByte(1), dataByte(2));
+    runMidi(message[0], dataByte(1), dataByte(2));
+}
+
+void LoopPlugin::runMidi(uint8_t status, uint8_t data1, uint8_t data2) {
+    looper.processMidiMessage(status, data1, data2);
+    loopSnapshot.messagePlayed(status, data1, data2);
+    if (rewritesLoop(status & 0xF0, data1)) {
+        reporter.loopRewritten(looper);
+    }
 }
 
 // The saving thread holds the loop: this block leaves it alone.
@@ -181,8 +266,26 @@ void LoopPlugin::silenceOutputs(uint32_t frames) {
     }
 }
 
+// An object a UI sent: the request for the whole overview.
+void LoopPlugin::takeObject(const LV2_Atom_Event& event, const uint8_t* sequenceEnd) {
+    const auto* const body = reinterpret_cast<const uint8_t*>(&event + 1);
+    if (event.body.type != reporter.objectType() ||
+        event.body.size < sizeof(LV2_Atom_Object_Body) ||
+        body + sizeof(LV2_Atom_Object_Body) > sequenceEnd) {
+        return;
+    }
+    const auto* const object = reinterpret_cast<const LV2_Atom_Object_Body*>(body);
+    if (object->otype == reporter.overviewRequestType()) {
+        reporter.overviewRequested();
+    }
+}
+
 bool LoopPlugin::restore(const SavedLoop& saved) {
-    return saved.channels == channelCount && looper.restoreLoop(saved);
+    if (saved.channels != channelCount || !looper.restoreLoop(saved)) {
+        return false;
+    }
+    reporter.loopRewritten(looper);
+    return true;
 }
 
 void LoopPlugin::reset() {
@@ -197,6 +300,7 @@ void LoopPlugin::startFresh() {
     // Made once: a host that restores many instances, or resets one often, allocates no more.
     static const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
     looper.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
+    reporter.loopRewritten(looper);
 }
 
 }  // namespace kestrune::lv2

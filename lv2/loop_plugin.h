@@ -1,7 +1,9 @@
 // The looper as an LV2 plug-in: its ports, run() and what the state extension needs of it.
 //
-// Ports, in index order: the MIDI input (an atom sequence), Feedback, Loop Mix and Dry Mix, the
-// audio inputs (one or two: the edition's channel count), and the two outputs.
+// Ports, in index order (lv2/ports.h): the MIDI input (an atom sequence), Feedback, Loop Mix and
+// Dry Mix, the audio inputs (one or two: the edition's channel count), the two outputs, the
+// notify port and the state outputs (LoopReporter), and a control input per command
+// (CommandInputs).
 //
 // Threads, as LV2 defines them: the plug-in is made and destroyed, activated and deactivated,
 // and its state restored, while nothing else runs on it; run() comes from the host's audio
@@ -17,8 +19,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "loop/looper.h"
+#include "lv2/command_inputs.h"
+#include "lv2/loop_reporter.h"
 #include "lv2/loop_snapshot.h"
 #include "lv2/preallocated_slots.h"
 #include "lv2/urids.h"
@@ -66,6 +71,11 @@ public:
     // fuzz target that reuses one instance.
     void reset();
 
+    // The mixer-strip picture, when the host asked for it (GUI thread).
+    InlineDisplay* inlineDisplay() { return reporter.inlineDisplay(); }
+    // The model name of this instance's note names, unique to it.
+    std::string noteNamesModel() const;
+
     // Read access for checks (the fuzz target and the benchmark).
     const Looper& engine() const { return looper; }
     const PreallocatedSlots& slotStore() const { return store; }
@@ -77,14 +87,19 @@ private:
     static uint32_t bitsOf(const float* port) {
         return port ? std::bit_cast<uint32_t>(*port) : kUnset;
     }
+    void connectLaterPort(uint32_t port, void* data);
     void playSplitAtEvents(int32_t frames);
     void play(int32_t from, int32_t to);
+    // The looper's processBlock, and what it wrote noted for the overview.
+    void process(const float* const* in, float* const* out, int32_t frames);
     void playSecondInputCopied(int32_t from, int32_t to);
     bool secondInputUnderFirstOutput() const {
         return channelCount == 2 && outputs[0] == inputs[1];
     }
     void runCommand(const LV2_Atom_Event& event, const uint8_t* sequenceEnd);
     void silenceOutputs(uint32_t frames);
+    void takeObject(const LV2_Atom_Event& event, const uint8_t* sequenceEnd);
+    void runMidi(uint8_t status, uint8_t data1, uint8_t data2);
 
     int32_t channelCount;
     uint32_t rate;
@@ -93,6 +108,9 @@ private:
     PreallocatedSlots store;
     Looper looper;
     LoopSnapshot loopSnapshot;
+    LoopReporter reporter;
+    CommandInputs commandInputs;
+    uint32_t instanceNumber;
     bool active = false;
 
     const LV2_Atom_Sequence* midiIn = nullptr;

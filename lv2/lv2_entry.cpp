@@ -4,8 +4,12 @@
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "loop/command_note_names.h"
+#include "lv2/host_extensions.h"
 #include "lv2/loop_plugin.h"
 #include "lv2/loop_state.h"
 
@@ -37,9 +41,50 @@ void deactivate(LV2_Handle instance) { pluginOf(instance).deactivate(); }
 
 void cleanup(LV2_Handle instance) { delete &pluginOf(instance); }
 
+InlineDisplaySurface* renderInlineDisplay(LV2_Handle instance, uint32_t width, uint32_t maxHeight) {
+    InlineDisplay* const display = pluginOf(instance).inlineDisplay();
+    return display != nullptr ? display->render(width, maxHeight) : nullptr;
+}
+
+// A copy the host frees with freeText(); null when memory runs out.
+char* hostCopy(const std::string& text) {
+    auto* const copy = static_cast<char*>(std::malloc(text.size() + 1));
+    if (copy != nullptr) {
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    }
+    return copy;
+}
+
+char* noteNames(LV2_Handle instance) {
+    try {
+        return hostCopy(commandNoteNames(pluginOf(instance).noteNamesModel()));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+char* noteNamesModel(LV2_Handle instance) {
+    try {
+        return hostCopy(pluginOf(instance).noteNamesModel());
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void freeText(char* text) { std::free(text); }
+
+const InlineDisplayInterface kInlineDisplay{renderInlineDisplay};
+const MidnamInterface kMidnam{noteNames, noteNamesModel, freeText};
+
 const void* extensionData(const char* uri) {
     if (std::strcmp(uri, LV2_STATE__interface) == 0) {
         return &loopStateInterface();
+    }
+    if (std::strcmp(uri, kInlineDisplayInterface) == 0) {
+        return &kInlineDisplay;
+    }
+    if (std::strcmp(uri, kMidnamInterface) == 0) {
+        return &kMidnam;
     }
     return nullptr;
 }

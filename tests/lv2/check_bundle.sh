@@ -5,7 +5,8 @@
 #   info      lv2info lists both plug-ins, by name, with their ports
 #   library   the plug-in library exports lv2_descriptor only and links only the C++ runtime; the
 #             UI library exports lv2ui_descriptor only and links only X11, cairo and that runtime
-#   install   cmake --install puts the bundle, unchanged, into <prefix>/lib/lv2/kestrune.lv2
+#   install   cmake --install puts the bundle, unchanged, into <prefix>/lib/lv2/kestrune.lv2, and
+#             the note names into <prefix>/share/ardour7/patchfiles
 set -euo pipefail
 check=$1
 bundle=$(cd "$2" && pwd)
@@ -13,7 +14,7 @@ fail() { echo "$*" >&2; exit 1; }
 
 case "$check" in
 validate)
-    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" "$bundle/kestrune_ui.ttl" 2>&1)
+    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/kestrune.ttl" "$bundle/presets.ttl" "$bundle/kestrune_ui.ttl" 2>&1)
     summary=$(grep -E '^Found [0-9]+ errors' <<<"$report") ||
         fail "lv2_validate gave no summary:"$'\n'"$report"
     grep -vE '^(Loading|Skipping) ' <<<"$report" || true
@@ -31,9 +32,11 @@ info)
     }
     mono=$(describe urn:kestrune:loop)
     stereo=$(describe urn:kestrune:loop-stereo-in)
-    [[ $mono == "Kestrune Loop midi_in feedback loop_mix dry_mix in out_1 out_2" ]] ||
+    later="notify is_recording length_seconds position is_reverse speed clear reverse half_speed"
+    later+=" record recall_marker set_marker fold double mirror add_reverse"
+    [[ $mono == "Kestrune Loop midi_in feedback loop_mix dry_mix in out_1 out_2 $later" ]] ||
         fail "urn:kestrune:loop: $mono"
-    [[ $stereo == "Kestrune Loop (stereo in) midi_in feedback loop_mix dry_mix in_1 in_2 out_1 out_2" ]] ||
+    [[ $stereo == "Kestrune Loop (stereo in) midi_in feedback loop_mix dry_mix in_1 in_2 out_1 out_2 $later" ]] ||
         fail "urn:kestrune:loop-stereo-in: $stereo"
     echo "$mono"
     echo "$stereo"
@@ -69,11 +72,16 @@ install)
     prefix=$(mktemp -d)
     trap 'rm -rf "$prefix"' EXIT
     cmake --install "${3:?the build folder}" --prefix "$prefix" >/dev/null
-    for file in manifest.ttl kestrune.ttl kestrune.so kestrune_ui.ttl kestrune_ui.so; do
+    for file in manifest.ttl kestrune.ttl presets.ttl kestrune.so kestrune_ui.ttl kestrune_ui.so; do
         cmp -s "$bundle/$file" "$prefix/lib/lv2/kestrune.lv2/$file" ||
             fail "cmake --install did not put $file into <prefix>/lib/lv2/kestrune.lv2; it installed:"$'\n'"$(cd "$prefix" && find . -type f)"
     done
-    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,kestrune.so,kestrune_ui.ttl,kestrune_ui.so}"
+    echo "installs lib/lv2/kestrune.lv2/{manifest.ttl,kestrune.ttl,presets.ttl,kestrune.so,kestrune_ui.ttl,kestrune_ui.so}"
+    names=share/ardour7/patchfiles/Kestrune_Loop.midnam
+    if [[ -f $3/$names ]]; then
+        cmp -s "$3/$names" "$prefix/$names" || fail "cmake --install did not put $names"
+        echo "and the note names, $names"
+    fi
     ;;
 *) fail "unknown check: $check" ;;
 esac

@@ -1,7 +1,9 @@
 // A small LV2 host on liblilv, as hosts load plug-ins: it reads the bundle's description, finds
 // the looper by URI and its ports by symbol, instantiates it with the features it offers (the
 // URI map and a log), sends MIDI as atom events at chosen frames, and saves and restores state
-// through lilv, files and all.
+// through lilv, files and all. As Ardour does, it connects every port: the notify port to a
+// buffer of the size the port declares (rsz:minimumSize), the state outputs and the command
+// inputs (all off) to values of their own.
 #pragma once
 
 #include <lilv/lilv.h>
@@ -19,6 +21,7 @@
 
 #include "host/common/flush_denormals.h"
 #include "host/midi/midi_message.h"
+#include "lv2/ports.h"
 #include "tests/lv2/editions.h"
 #include "tests/lv2/midi_sequence.h"
 #include "tests/lv2/port_buffers.h"
@@ -68,7 +71,9 @@ class LilvLoop {
 public:
     static constexpr uint32_t kMaxBlock = 8192;
 
-    LilvLoop(LilvHost& host, const std::string& uri, double sampleRate = 44100.0)
+    // Without `reports`, the notify port and the state outputs stay unconnected.
+    LilvLoop(LilvHost& host, const std::string& uri, double sampleRate = 44100.0,
+             bool reports = true)
         : host(host), plugin(host.plugin(uri)),
           instance(lilv_plugin_instantiate(plugin, sampleRate, host.features())),
           midi(host.urids().map(LV2_ATOM__Sequence), host.urids().map(LV2_MIDI__MidiEvent)) {
@@ -88,6 +93,20 @@ public:
         }
         connect("out_1", buffers.outputs[0].data());
         connect("out_2", buffers.outputs[1].data());
+        const auto ports = static_cast<uint32_t>(channels);
+        if (reports) {
+            notifyWords.resize(declaredNotifySize() / 8);
+            lilv_instance_connect_port(instance, lv2::ports::notify(ports), notifyWords.data());
+            for (uint32_t i = 0; i < lv2::ports::kStateOutputs; ++i) {
+                lilv_instance_connect_port(
+                    instance, lv2::ports::stateOutput(ports, lv2::ports::StateOutput{i}),
+                    &stateOutputs[i]);
+            }
+        }
+        for (uint32_t i = 0; i < lv2::ports::kCommandInputs; ++i) {
+            lilv_instance_connect_port(instance, lv2::ports::commandInput(ports, i),
+                                       &commandInputs[i]);
+        }
         lilv_instance_activate(instance);
     }
     ~LilvLoop() {
@@ -104,12 +123,48 @@ public:
         buffers.controls = {feedback, loopMix, dryMix};
     }
 
+    // The notify port's rsz:minimumSize.
+    uint32_t declaredNotifySize() const {
+        const LilvPort* const port = lilv_plugin_get_port_by_symbol(plugin, symbol("notify").get());
+        LilvNode* const minimumSize =
+            lilv_new_uri(host.get(), "http://lv2plug.in/ns/ext/resize-port#minimumSize");
+        LilvNodes* const values = lilv_port_get_value(plugin, port, minimumSize);
+        const int size = values ? lilv_node_as_int(lilv_nodes_get_first(values)) : 0;
+        lilv_nodes_free(values);
+        lilv_node_free(minimumSize);
+        return static_cast<uint32_t>(size);
+    }
+    // What the last run() wrote on the notify port (null when it is not connected).
+    const LV2_Atom_Sequence* notified() const {
+        return notifyWords.empty() ? nullptr
+                                   : reinterpret_cast<const LV2_Atom_Sequence*>(notifyWords.data());
+    }
+    float stateOutput(lv2::ports::StateOutput which) const {
+        return stateOutputs[static_cast<size_t>(which)];
+    }
+    void setCommandInput(uint32_t index, float value) { commandInputs[index] = value; }
+    // The next run() sends the UI's request for the whole overview first.
+    void requestOverview() { overviewRequested = true; }
+
     // Runs `frames` frames from frame `start` of the run: the messages due in this block go into
     // the MIDI port at their frames within it. `input` and `output` hold frames x channels
     // samples, interleaved; the output has two channels.
     void run(std::span<const ScheduledMessage> messages, int64_t start, const float* input,
              float* output, uint32_t frames) {
         midi.clear();
+        if (overviewRequested) {
+            overviewRequested = false;
+            LV2_Atom_Object_Body request{0,
+                                         host.urids().map("urn:kestrune:report:OverviewRequest")};
+            midi.addEvent(0, host.urids().map(LV2_ATOM__Object),
+                          reinterpret_cast<const uint8_t*>(&request), sizeof(request));
+        }
+        if (!notifyWords.empty()) {
+            // As the atom port's rules say: the capacity, which the plug-in replaces.
+            auto* const notify = reinterpret_cast<LV2_Atom_Sequence*>(notifyWords.data());
+            notify->atom.size = static_cast<uint32_t>(notifyWords.size() * 8);
+            notify->atom.type = 0;
+        }
         for (const ScheduledMessage& scheduled : messages) {
             if (scheduled.frame >= start && scheduled.frame < start + frames) {
                 const std::array<uint8_t, 3>& bytes = scheduled.message.bytes;
@@ -214,6 +269,10 @@ private:
     int channels = 1;
     bool active = true;
     PortBuffers buffers{kMaxBlock};
+    std::vector<uint64_t> notifyWords;  // 8-byte aligned, as atoms must be
+    std::array<float, lv2::ports::kStateOutputs> stateOutputs{};
+    std::array<float, lv2::ports::kCommandInputs> commandInputs{};
+    bool overviewRequested = false;
 };
 
 }  // namespace kestrune::lv2_test

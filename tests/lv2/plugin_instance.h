@@ -69,6 +69,9 @@ public:
     PluginInstance& operator=(const PluginInstance&) = delete;
 
     void setControl(uint32_t port, float value) { buffers.controls[port - kFeedback] = value; }
+    // Any port to a buffer of the test's own (the notify port, state outputs, command inputs).
+    void connect(uint32_t port, void* data) { descriptor.connect_port(handle, port, data); }
+    const void* extensionData(const char* uri) const { return descriptor.extension_data(uri); }
     void connectMidi(MidiSequence* sequence) {
         descriptor.connect_port(handle, 0, sequence ? sequence->get() : nullptr);
     }

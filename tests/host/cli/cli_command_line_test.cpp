@@ -144,7 +144,9 @@ TEST(KestruneCommandLine, HelpPagesListEveryOptionAndTheReadmeDocumentsEach) {
          {"--input", "--output", "--length", "--rate", "--bits", "--midi", "--cue", "--block",
           "--tail", "--set", "--program", "--plot", "--quiet", "--force", "--timeout"}},
         {"demo", {"--output", "--plot", "--quiet", "--force"}},
-        {"live", {"--name", "--stereo-in", "--connect", "--set", "--program", "--timeout"}},
+        {"live",
+         {"--name", "--stereo-in", "--connect", "--set", "--program", "--timeout", "--quiet",
+          "--osc", "--record", "--bits"}},
     };
     for (const auto& [subcommand, options] : expected) {
         const auto byHelp = runKestrune({"help", subcommand});
