@@ -20,8 +20,9 @@ namespace kestrune {
 
 // Everything a render needs, read and checked. The command line's options name files and give
 // the tail in seconds; a plan holds the files opened and read and the tail in frames of the
-// input's rate, which is known only once the input is open: hence two shapes. What passes
-// through unchanged (the output choices, the render loop's settings) is carried whole.
+// input's rate, which is known only once the input is open: hence two shapes, and no third. The
+// output choices pass from the options whole; the render loop's settings are made once, when
+// the plan is, and reach the loop as they are.
 struct RenderPlan {
     PluginSetup plugin;
     std::unique_ptr<AudioSource> input;  // opened and checked; read as the render goes
