@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "host/midi/midi_commands.h"
+#include "loop/loop_length.h"
 
 namespace kestrune {
 
@@ -30,8 +31,11 @@ std::string cueSheetHelp() {
         commandLine(text, command.name, command.effect);
     }
     commandLine(text, "sustain VALUE", "the pedal, 0 to 127: recording on above 64");
-    commandLine(text, "loop-length SECONDS",
-                "a new, silent loop of 1 to 8 seconds (44100 frames a");
+    std::ostringstream loopLength;
+    loopLength << "a new, silent loop of " << loop_length::kShortestSeconds << " to "
+               << loop_length::kLongestSeconds << " seconds (" << loop_length::kFramesPerSecond
+               << " frames a";
+    commandLine(text, "loop-length SECONDS", loopLength.str());
     commandLine(text, "", "second at every sample rate)");
     text << "Messages for any plug-in (values 0 to 127, channel 1 to 16, 1 unless given):\n";
     commandLine(text, "note N [VELOCITY] [ch=N]", "note-on (velocity 100 unless given)");

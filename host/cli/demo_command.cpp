@@ -102,25 +102,21 @@ std::vector<ParameterSetting> demoParameterSettings() {
 
 CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options) {
     CLI::App* demo = app.add_subcommand("demo", "Render the built-in looper demo");
-    demo->add_option("-o,--output", options.output, "Output audio file")->capture_default_str();
-    demo->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
-    demo->add_flag("-q,--quiet", options.quiet, kQuietHelp);
-    demo->add_flag("--force", options.force, kForceHelp);
+    demo->add_option("-o,--output", options.outputs.output, "Output audio file")
+        ->capture_default_str();
+    addPlotQuietForceOptions(*demo, options.outputs);
     return demo;
 }
 
 void runDemo(const DemoOptions& options) {
-    checkOutputPath(options.output, {}, options.force);
-    checkPlotPath(options.plot, options.output, {}, options.force);
+    checkRenderOutputs(options.outputs, {});
     RenderPlan plan;
     plan.plugin.settings = demoParameterSettings();
     plan.input = std::make_unique<MemorySource>(synthesiseDemoPhrase(kDemoSampleRate));
     plan.messages = parseCueSheet(demoCueSheet(), "demo cue sheet");
-    plan.output = options.output;
-    plan.format = outputFormatFor(options.output);
-    checkRateFits(options.output, plan.format, kDemoSampleRate);
-    plan.plot = options.plot;
-    plan.quiet = options.quiet;
+    plan.outputs = options.outputs;
+    plan.format = outputFormatFor(options.outputs.output);
+    checkRateFits(options.outputs.output, plan.format, kDemoSampleRate);
     runRenderPlan(plan);
 }
 

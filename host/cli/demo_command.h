@@ -3,8 +3,7 @@
 // and doubled.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include "host/cli/render_outputs.h"
 
 namespace CLI {
 class App;
@@ -13,10 +12,7 @@ class App;
 namespace kestrune {
 
 struct DemoOptions {
-    std::filesystem::path output = "demo.wav";
-    std::optional<std::filesystem::path> plot;
-    bool quiet = false;
-    bool force = false;
+    RenderOutputs outputs{"demo.wav", std::nullopt, false, false};
 };
 
 CLI::App* addDemoCommand(CLI::App& app, DemoOptions& options);

@@ -33,8 +33,8 @@ std::vector<TimedMessage> readMessages(const RenderOptions& options) {
 // Every file the render reads: none of them may be overwritten by the output or the plot.
 std::vector<std::filesystem::path> inputFiles(const RenderOptions& options) {
     std::vector<std::filesystem::path> files;
-    if (!options.input.empty()) {
-        files.push_back(options.input);
+    if (!options.source.input.empty()) {
+        files.push_back(options.source.input);
     }
     if (options.midiFile) {
         files.push_back(*options.midiFile);
@@ -51,18 +51,18 @@ std::vector<std::filesystem::path> inputFiles(const RenderOptions& options) {
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
     CLI::App* render = app.add_subcommand("render", "Render an audio file through a plug-in");
     addPluginArgument(*render, options.plugin.nameOrPath);
-    render->add_option("-i,--input", options.input,
+    render->add_option("-i,--input", options.source.input,
                        "Input audio file; - reads standard input (or --length, for an instrument)");
-    render->add_option("-o,--output", options.output,
+    render->add_option("-o,--output", options.outputs.output,
                        "Output audio file (.wav, .aif, .flac, .ogg, .opus); - writes WAV to "
                        "standard output; required");
     render
-        ->add_option("--length", options.lengthSeconds,
+        ->add_option("--length", options.source.lengthSeconds,
                      "Without an input file: render this many seconds of silence in, for an "
                      "instrument played by --midi or --cue")
         ->check(numberIn(0.001, kLongestTail));
     render
-        ->add_option("--rate", options.sampleRate,
+        ->add_option("--rate", options.source.sampleRate,
                      "Without an input file: the sample rate (48000 unless given)")
         ->check(wholeNumberIn(8000, 384000));
     render
@@ -81,37 +81,33 @@ CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options) {
         ->capture_default_str();
     addPluginSettingOptions(*render, options.plugin);
     addTimeoutOption(*render, options.plugin.timeoutSeconds);
-    render->add_option("--plot", options.plot, "Draw input, output and commands into a PNG");
-    render->add_flag("-q,--quiet", options.quiet, kQuietHelp);
-    render->add_flag("--force", options.force, kForceHelp);
+    addPlotQuietForceOptions(*render, options.outputs);
     render->footer(cueSheetHelp());
     return render;
 }
 
 void runRender(const RenderOptions& options) {
-    if (options.output.empty()) {
+    const std::filesystem::path& output = options.outputs.output;
+    if (output.empty()) {
         throw HostError("an output file is required (-o FILE)" + helpPointer("render"));
     }
-    const std::vector<std::filesystem::path> inputs = inputFiles(options);
-    checkOutputPath(options.output, inputs, options.force);
-    checkPlotPath(options.plot, options.output, inputs, options.force);
+    checkRenderOutputs(options.outputs, inputFiles(options));
     if (!std::isfinite(options.tailSeconds) || options.tailSeconds < 0.0 ||
         options.tailSeconds > kLongestTail) {
         throw HostError("--tail", "the tail is from 0 to 3600 seconds (one hour)");
     }
-    const OutputFormat format = outputFormatFor(options.output, options.bits);
+    const OutputFormat format = outputFormatFor(output, options.bits);
     RenderPlan plan;
     plan.plugin = pluginSetupFor(options.plugin);
-    plan.input = openRenderSource({options.input, options.lengthSeconds, options.sampleRate});
-    checkRateFits(options.output, format, plan.input->sampleRate());
-    plan.inputName = options.input.string();
+    plan.input = openRenderSource(options.source);
+    const int32_t rate = plan.input->sampleRate();
+    checkRateFits(output, format, rate);
+    plan.inputName = options.source.input.string();
     plan.messages = readMessages(options);
-    plan.blockSize = options.blockSize;
-    plan.tailSeconds = options.tailSeconds;
-    plan.output = options.output;
+    plan.settings = {options.blockSize,
+                     static_cast<int64_t>(std::llround(options.tailSeconds * rate))};
+    plan.outputs = options.outputs;
     plan.format = format;
-    plan.plot = options.plot;
-    plan.quiet = options.quiet;
     plan.limit = TimeLimit{options.plugin.timeoutSeconds};
     runRenderPlan(plan);
 }

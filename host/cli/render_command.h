@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/cli/plugin_options.h"
+#include "host/cli/render_outputs.h"
+#include "host/cli/render_source.h"
 
 namespace CLI {
 class App;
@@ -19,20 +21,16 @@ namespace kestrune {
 
 inline constexpr double kLongestTail = 3600.0;
 
+// What the command line said, files by name; runRender opens them into a RenderPlan.
 struct RenderOptions {
     PluginOptions plugin;
-    std::filesystem::path input;  // empty: none, with --length instead
-    std::optional<double> lengthSeconds;
-    std::optional<int32_t> sampleRate;
-    std::filesystem::path output;
+    RenderSourceOptions source;  // no input file: --length instead
     std::optional<std::filesystem::path> midiFile;
     std::optional<std::string> cue;  // a file, or cue lines separated by ';'
     int32_t blockSize = 512;
     double tailSeconds = 0.0;
     std::optional<int> bits;
-    std::optional<std::filesystem::path> plot;
-    bool quiet = false;
-    bool force = false;
+    RenderOutputs outputs;
 };
 
 CLI::App* addRenderCommand(CLI::App& app, RenderOptions& options);

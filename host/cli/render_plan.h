@@ -4,53 +4,36 @@
 // the child is done, and removes their temporary files when it crashed or a stop signal came.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/audio/audio_stream.h"
 #include "host/audio/output_format.h"
+#include "host/cli/render_outputs.h"
 #include "host/midi/midi_message.h"
 #include "host/plugin/call_watch.h"
 #include "host/plugin/plugin_setup.h"
+#include "host/render/render_loop.h"
 
 namespace kestrune {
 
-// Everything a render needs, read and checked.
+// Everything a render needs, read and checked. The command line's options name files and give
+// the tail in seconds; a plan holds the files opened and read and the tail in frames of the
+// input's rate, which is known only once the input is open: hence two shapes, and no third. The
+// output choices pass from the options whole; the render loop's settings are made once, when
+// the plan is, and reach the loop as they are.
 struct RenderPlan {
     PluginSetup plugin;
     std::unique_ptr<AudioSource> input;  // opened and checked; read as the render goes
     std::string inputName;               // the input file, for warnings; empty for made sound
     std::vector<TimedMessage> messages;
-    int32_t blockSize = 512;
-    double tailSeconds = 0.0;
-    std::filesystem::path output;
+    RenderSettings settings;  // handed to the render loop as they are
+    RenderOutputs outputs;
     OutputFormat format;
-    std::optional<std::filesystem::path> plot;
-    bool quiet = false;
     TimeLimit limit;  // for loading and each call into the plug-in
 };
 
 void runRenderPlan(RenderPlan& plan);
-
-// The help texts of the options render and demo share.
-inline constexpr const char* kQuietHelp =
-    "No progress bar and no notes after the render (clipping, silence, unheard channels, ...)";
-inline constexpr const char* kForceHelp =
-    "Replace an output or plot file even when it is write-protected";
-
-// Refuses an output that is one of the inputs, a missing folder, a write-protected file (unless
-// `force`) or a loop of symbolic links, before any work. `-` (standard output), devices and
-// FIFOs are taken as they are.
-void checkOutputPath(const std::filesystem::path& output,
-                     const std::vector<std::filesystem::path>& inputs, bool force);
-// Refuses a plot that is not a .png, that is one of the inputs or the output, or that the output
-// checks refuse.
-void checkPlotPath(const std::optional<std::filesystem::path>& plot,
-                   const std::filesystem::path& output,
-                   const std::vector<std::filesystem::path>& inputs, bool force);
 
 }  // namespace kestrune

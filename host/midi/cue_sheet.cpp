@@ -9,6 +9,7 @@
 #include "host/common/printable_text.h"
 #include "host/midi/cue_time.h"
 #include "host/midi/midi_commands.h"
+#include "loop/loop_length.h"
 
 namespace kestrune {
 
@@ -22,7 +23,7 @@ struct Range {
 };
 
 constexpr Range kByteRange{0, 127};
-constexpr Range kLoopLengthRange{1, 8};
+constexpr Range kLoopLengthRange{loop_length::kShortestSeconds, loop_length::kLongestSeconds};
 constexpr Range kChannelRange{1, 16};
 constexpr Range kTempoRange{1, 999};
 constexpr Range kMeterRange{1, 32};

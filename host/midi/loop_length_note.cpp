@@ -5,14 +5,11 @@
 
 #include "host/common/seconds_text.h"
 #include "host/midi/midi_commands.h"
+#include "loop/loop_length.h"
 
 namespace kestrune {
 
 namespace {
-
-// The looper's reading of the controller: 0 the initial 4 seconds, past 8 the longest, 8.
-constexpr int kInitialSeconds = 4;
-constexpr int kLongestSeconds = 8;
 
 bool setsLoopLength(const TimedMessage& timed) {
     return timed.message.kind() == 0xB0 && timed.message.data1() == kLoopLengthController;
@@ -23,15 +20,17 @@ bool setsLoopLength(const TimedMessage& timed) {
 std::optional<std::string> loopLengthRateNote(const std::vector<TimedMessage>& messages,
                                               int32_t sampleRate) {
     const auto first = std::find_if(messages.begin(), messages.end(), setsLoopLength);
-    if (sampleRate == kLoopFramesPerSecond || first == messages.end()) {
+    if (sampleRate == loop_length::kFramesPerSecond || first == messages.end()) {
         return std::nullopt;
     }
     const int value = first->message.data2();
-    const int seconds = value == 0 ? kInitialSeconds : std::min(value, kLongestSeconds);
+    const int32_t seconds = loop_length::secondsOfValue(value);
     return "at " + std::to_string(sampleRate) + " Hz, loop-length " + std::to_string(seconds) +
            " lasts " +
-           plainSeconds(static_cast<double>(seconds) * kLoopFramesPerSecond / sampleRate, 6) +
-           " s: the loop counts 44100 frames to a second at every sample rate";
+           plainSeconds(static_cast<double>(seconds) * loop_length::kFramesPerSecond / sampleRate,
+                        6) +
+           " s: the loop counts " + std::to_string(loop_length::kFramesPerSecond) +
+           " frames to a second at every sample rate";
 }
 
 }  // namespace kestrune

@@ -11,8 +11,6 @@
 
 namespace kestrune {
 
-inline constexpr int32_t kLoopFramesPerSecond = 44100;
-
 // For a render at `sampleRate` other than 44100 Hz whose messages set the loop length: what the
 // first of them lasts, "at 48000 Hz, loop-length 2 lasts 1.8375 s ...". Nothing otherwise.
 std::optional<std::string> loopLengthRateNote(const std::vector<TimedMessage>& messages,

@@ -8,14 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "frame/vst2.h"
 #include "host/midi/midi_message.h"
 #include "loop/command_table.h"
 
 namespace kestrune {
-
-// The looper's unique identifier, by which a render knows it plays the looper.
-inline constexpr int32_t kLooperUniqueId = fourCharCode('W', 'v', 'M', 'h');
 
 inline constexpr uint8_t kSustainController = looper_midi::kSustainController;
 inline constexpr uint8_t kLoopLengthController = looper_midi::kLoopLengthController;

@@ -139,7 +139,7 @@ size_t render(Plugin& plugin, AudioSource& input, AudioSink& output,
               const std::vector<ScheduledMessage>& messages, const RenderSettings& settings,
               const ProgressReport& progress) {
     if (settings.blockSize < 1) {
-        throw HostError("--block", "the block size must be 1 or more");
+        throw HostError("the block size must be 1 or more");
     }
     return Renderer(plugin, input, output, messages, settings).run(progress);
 }
