@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/audio/audio_file_writer.h"
+#include "host/audio/output_path_checks.h"
 #include "host/audio/output_target.h"
 #include "host/cli/live_command.h"
-#include "host/cli/render_plan.h"
 #include "host/common/host_error.h"
 #include "host/live/key_map.h"
 #include "host/live/key_reader.h"
