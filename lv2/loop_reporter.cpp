@@ -11,25 +11,9 @@ namespace kestrune::lv2 {
 
 namespace {
 
-LV2_URID mapped(const LV2_URID_Map& map, const char* uri) { return map.map(map.handle, uri); }
-
 float asFloat(bool value) { return value ? 1.0f : 0.0f; }
 
 }  // namespace
-
-LoopReporter::Urids::Urids(const LV2_URID_Map& map)
-    : atomObject(mapped(map, LV2_ATOM__Object)), atomFloat(mapped(map, LV2_ATOM__Float)),
-      atomInt(mapped(map, LV2_ATOM__Int)), atomLong(mapped(map, LV2_ATOM__Long)),
-      atomBool(mapped(map, LV2_ATOM__Bool)), stateType(mapped(map, report::kStateType)),
-      overviewType(mapped(map, report::kOverviewType)),
-      overviewRequest(mapped(map, report::kOverviewRequestType)),
-      length(mapped(map, report::kLength)), seconds(mapped(map, report::kSeconds)),
-      channels(mapped(map, report::kChannels)), position(mapped(map, report::kPosition)),
-      marker(mapped(map, report::kMarker)), reverse(mapped(map, report::kReverse)),
-      halfSpeed(mapped(map, report::kHalfSpeed)), recording(mapped(map, report::kRecording)),
-      inputPeak(mapped(map, report::kInputPeak)), loopPeak(mapped(map, report::kLoopPeak)),
-      channel(mapped(map, report::kChannel)), firstBin(mapped(map, report::kFirstBin)),
-      lows(mapped(map, report::kLows)), highs(mapped(map, report::kHighs)) {}
 
 LoopReporter::LoopReporter(const LV2_URID_Map* map, uint32_t sampleRate,
                            const InlineDisplayQueueDraw* draw)
@@ -46,7 +30,7 @@ LoopReporter::LoopReporter(const LV2_URID_Map* map, uint32_t sampleRate,
 }
 
 void LoopReporter::prepareStateEvent() {
-    const Urids& u = *urids;
+    const ReportUrids& u = *urids;
     StateEvent& e = stateEvent;
     e.atom = {sizeof(StateEvent) - sizeof(e.time) - sizeof(e.atom), u.atomObject};
     e.object = {0, u.stateType};
@@ -217,7 +201,7 @@ void LoopReporter::writeState(const Looper& looper, int64_t time) {
 }
 
 void LoopReporter::writeOverview(LoopOverview::BinRun run, int64_t time) {
-    const Urids& u = *urids;
+    const ReportUrids& u = *urids;
     std::array<float, kBinsPerBlock> lows;
     std::array<float, kBinsPerBlock> highs;
     for (int32_t ch = 0; ch < loopOverview.channels(); ++ch) {

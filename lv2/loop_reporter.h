@@ -23,6 +23,7 @@
 #include "loop/looper.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
+#include "lv2/report_urids.h"
 
 namespace kestrune::lv2 {
 
@@ -67,7 +68,7 @@ public:
 
     // The URIDs of the events a UI sends on the MIDI input (none without a URI map).
     LV2_URID objectType() const { return urids ? urids->atomObject : 0; }
-    LV2_URID overviewRequestType() const { return urids ? urids->overviewRequest : 0; }
+    LV2_URID overviewRequestType() const { return urids ? urids->overviewRequestType : 0; }
 
     // Before the block: the peak level of its input.
     void takeInput(const float* const* inputs, int32_t channels, int32_t frames) {
@@ -91,13 +92,6 @@ public:
     InlineDisplay* inlineDisplay() { return display ? &*display : nullptr; }
 
 private:
-    struct Urids {
-        explicit Urids(const LV2_URID_Map& map);
-        LV2_URID atomObject, atomFloat, atomInt, atomLong, atomBool;
-        LV2_URID stateType, overviewType, overviewRequest;
-        LV2_URID length, seconds, channels, position, marker, reverse, halfSpeed, recording;
-        LV2_URID inputPeak, loopPeak, channel, firstBin, lows, highs;
-    };
     // A state report as it lies in the sequence, made once with its keys and types and written
     // with its values in one piece: the ten forge calls cost more than the rest of a report.
     template <typename Body>
@@ -143,7 +137,7 @@ private:
     void writeOverview(LoopOverview::BinRun run, int64_t time);
     uint32_t room() const { return static_cast<uint32_t>(forge.size - forge.offset); }
 
-    std::optional<Urids> urids;
+    std::optional<ReportUrids> urids;
     StateEvent stateEvent{};
     LV2_Atom_Forge forge{};
     LV2_Atom_Sequence* notify = nullptr;
