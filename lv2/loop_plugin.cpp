@@ -1,6 +1,7 @@
 #include "lv2/loop_plugin.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 #include "loop/denormal_guard.h"
 #include "loop/looper_midi.h"
-#include "lv2/features.h"
 #include "lv2/ports.h"
 
 namespace kestrune::lv2 {
@@ -57,14 +57,16 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
 LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
     : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
       store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels), rate),
-      reporter(featureData<LV2_URID_Map>(features, LV2_URID__map), rate,
-               featureData<InlineDisplayQueueDraw>(features, kInlineDisplayQueueDraw)),
+      reporter(static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map)), rate,
+               static_cast<InlineDisplayQueueDraw*>(
+                   lv2_features_data(features, kInlineDisplayQueueDraw))),
       instanceNumber(++instancesMade) {
-    auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
+    auto* const map = static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
     if (map != nullptr) {
         mapped.emplace(*map);
     }
-    lv2_log_logger_init(&log, map, featureData<LV2_Log_Log>(features, LV2_LOG__log));
+    lv2_log_logger_init(&log, map,
+                        static_cast<LV2_Log_Log*>(lv2_features_data(features, LV2_LOG__log)));
     looper.setChannels(channels);
     reporter.loopRewritten(looper);
 }
