@@ -112,6 +112,10 @@ public:
     // such markers, and Recall marker brings them inside. Any sample value is taken as it is.
     // The loop of every looper that has one (savedLoop()) passes.
     static std::optional<std::string_view> whyRefused(const SavedLoop& saved);
+    // The same reason from the loop's fields alone, for a reader that checks them before it reads
+    // the samples: `length` counts the loop's slots.
+    static std::optional<std::string_view> whyRefused(int64_t length, int32_t channels,
+                                                      int32_t position, int32_t marker);
     // Installs a loop restored from a session: a copy of its slots and its fields. `saved.slots`
     // may view this looper's own loop. Refused (answering false, changing nothing) when
     // whyRefused names a reason, or when memory for the copy cannot be had. Every sample value

@@ -264,11 +264,19 @@ std::optional<RestoredLoop> readLoop(LoopPlugin& plugin, const StateReader& read
         return std::nullopt;
     }
     const int32_t longest = LoopPlugin::longestLoop(plugin.channels());
-    if (*channels != plugin.channels() || *length < 1 || *length > longest || *position < 0 ||
-        *position >= *length || *marker < 0) {
+    std::optional<std::string_view> why =
+        Looper::whyRefused(*length, *channels, *position, *marker);
+    // Each edition keeps loops of its own channel count, in a store sized for them.
+    if (!why && *channels != plugin.channels()) {
+        why = "the channel count is not this edition's";
+    } else if (!why && *length > longest) {
+        why = "the loop is longer than this edition's store";
+    }
+    if (why) {
         error = "length " + std::to_string(*length) + ", channels " + std::to_string(*channels) +
                 ", position " + std::to_string(*position) + " and marker " +
-                std::to_string(*marker) + " do not fit this plug-in's loop";
+                std::to_string(*marker) + " do not fit this plug-in's loop: ";
+        error.append(*why);
         return std::nullopt;
     }
     // 64-bit floats are the widest samples a loop file may hold.
