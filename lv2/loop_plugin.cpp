@@ -12,7 +12,6 @@
 #include <new>
 #include <vector>
 
-#include "loop/denormal_guard.h"
 #include "loop/looper_midi.h"
 #include "lv2/ports.h"
 
@@ -170,7 +169,7 @@ void LoopPlugin::run(uint32_t sampleCount) {
     } else {
         // The looper sets the floating-point mode for each stretch it plays and restores it
         // after; set here once, it stays for every stretch between the events.
-        const DenormalGuard flushDenormals;
+        const Looper::FloatModeScope floatMode;
         playSplitAtEvents(frames);
     }
     reporter.afterBlock(engine, sampleCount);
