@@ -64,7 +64,7 @@ public:
         midi.add(0, {0x90, 67, 100});
         run();
         midi.clear();
-        const Looper& looper = static_cast<const lv2::LoopPlugin*>(handle)->engine();
+        const Looper& looper = static_cast<const lv2::LoopPlugin*>(handle)->looper();
         if (looper.loopLength() != channels * Looper::kStretchLimitPerChannel) {
             throw std::runtime_error("the loop did not grow to its largest");
         }

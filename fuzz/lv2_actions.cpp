@@ -166,7 +166,7 @@ const char* Lv2Actions::control() {
 }
 
 const char* Lv2Actions::saveAndRestore() {
-    if (plugin().engine().loopLength() > kLongestSavedLoop) {
+    if (plugin().looper().loopLength() > kLongestSavedLoop) {
         descriptor.deactivate(handle);
         descriptor.activate(handle);
         return "deactivate and activate (a loop too long to save here)";

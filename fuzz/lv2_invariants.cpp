@@ -5,7 +5,7 @@
 namespace kestrune {
 
 void checkLv2Invariants(const lv2::LoopPlugin& plugin, int32_t channels, const char* action) {
-    const Looper& looper = plugin.engine();
+    const Looper& looper = plugin.looper();
     checkLooperInvariants(looper, action);
     const float* const loop = looper.loop().data();
     const lv2::PreallocatedSlots& store = plugin.slotStore();

@@ -106,10 +106,10 @@ int fuzzLv2State(const uint8_t* data, size_t size) {
 
     const auto& plugin = *static_cast<const lv2::LoopPlugin*>(handle);
     if (store.restore(stateOf(instances.descriptor(stereo)), handle) != LV2_STATE_SUCCESS) {
-        failLooperCheck("restore", "the restore failed", plugin.engine());
+        failLooperCheck("restore", "the restore failed", plugin.looper());
     }
     checkLv2Invariants(plugin, stereo ? 2 : 1, "restore");
-    const Looper& looper = plugin.engine();
+    const Looper& looper = plugin.looper();
     const bool fresh = !given.length || refused(instances.log().messages());
     if (!fresh &&
         (looper.loopLength() != given.lengthValue || looper.position() != given.position)) {

@@ -55,20 +55,25 @@ SavedLoop Looper::savedLoop() const {
 }
 
 std::optional<std::string_view> Looper::whyRefused(const SavedLoop& saved) {
-    const size_t length = saved.slots.size();
-    if (length == 0) {
+    return whyRefused(static_cast<int64_t>(saved.slots.size()), saved.channels, saved.position,
+                      saved.marker);
+}
+
+std::optional<std::string_view> Looper::whyRefused(int64_t length, int32_t channels,
+                                                   int32_t position, int32_t marker) {
+    if (length <= 0) {
         return "the loop is empty";
     }
-    if (length > static_cast<size_t>(kLongestLoop)) {
+    if (length > kLongestLoop) {
         return "the loop is longer than any loop the looper makes";
     }
-    if (saved.channels != 1 && saved.channels != 2) {
+    if (channels != 1 && channels != 2) {
         return "the channel count is neither 1 nor 2";
     }
-    if (saved.position < 0 || static_cast<size_t>(saved.position) >= length) {
+    if (position < 0 || position >= length) {
         return "the position lies outside the loop";
     }
-    if (saved.marker < 0) {
+    if (marker < 0) {
         return "the marker is negative";
     }
     return std::nullopt;

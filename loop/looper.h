@@ -16,6 +16,7 @@
 #include <span>
 #include <string_view>
 
+#include "loop/denormal_guard.h"
 #include "loop/loop_gains.h"
 #include "loop/loop_length.h"
 
@@ -86,6 +87,10 @@ public:
     // kNumOutputs arrays to `outputs` (with one channel, output 1 is a copy of output 0). Every
     // array holds at least `frames` floats. Allocates nothing, locks nothing.
     void processBlock(const float* const* inputs, float* const* outputs, int32_t frames);
+    // Sets the floating-point mode processBlock plays in for as long as it lives, and gives the
+    // caller its own mode back after. A caller that plays one block in several stretches holds
+    // one across them, so that the mode is set once rather than for each stretch.
+    using FloatModeScope = DenormalGuard;
 
     // Runs the loop command of one MIDI message: its status byte (on any channel) and two data
     // bytes, 0 for a byte the message lacks. A data byte of 128..255 is no MIDI value: as a note,
@@ -112,6 +117,10 @@ public:
     // such markers, and Recall marker brings them inside. Any sample value is taken as it is.
     // The loop of every looper that has one (savedLoop()) passes.
     static std::optional<std::string_view> whyRefused(const SavedLoop& saved);
+    // The same reason from the loop's fields alone, for a reader that checks them before it reads
+    // the samples: `length` counts the loop's slots.
+    static std::optional<std::string_view> whyRefused(int64_t length, int32_t channels,
+                                                      int32_t position, int32_t marker);
     // Installs a loop restored from a session: a copy of its slots and its fields. `saved.slots`
     // may view this looper's own loop. Refused (answering false, changing nothing) when
     // whyRefused names a reason, or when memory for the copy cannot be had. Every sample value

@@ -1,6 +1,7 @@
 #include "lv2/loop_plugin.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -11,9 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "loop/denormal_guard.h"
 #include "loop/looper_midi.h"
-#include "lv2/features.h"
 #include "lv2/ports.h"
 
 namespace kestrune::lv2 {
@@ -48,7 +47,7 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
                                                const LV2_Feature* const* features) {
     std::unique_ptr<LoopPlugin> plugin(new (std::nothrow)
                                            LoopPlugin(channels, sampleRate, features));
-    if (!plugin || !plugin->store.complete() || !plugin->looper.hasLoop()) {
+    if (!plugin || !plugin->store.complete() || !plugin->engine.hasLoop()) {
         return nullptr;
     }
     return plugin;
@@ -56,17 +55,19 @@ std::unique_ptr<LoopPlugin> LoopPlugin::create(int32_t channels, double sampleRa
 
 LoopPlugin::LoopPlugin(int32_t channels, double sampleRate, const LV2_Feature* const* features)
     : channelCount(channels), rate(static_cast<uint32_t>(std::clamp(sampleRate, 1.0, 4.0e9) + 0.5)),
-      store(longestLoop(channels)), looper(store), loopSnapshot(longestLoop(channels), rate),
-      reporter(featureData<LV2_URID_Map>(features, LV2_URID__map), rate,
-               featureData<InlineDisplayQueueDraw>(features, kInlineDisplayQueueDraw)),
+      store(longestLoop(channels)), engine(store), loopSnapshot(longestLoop(channels), rate),
+      reporter(static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map)), rate,
+               static_cast<InlineDisplayQueueDraw*>(
+                   lv2_features_data(features, kInlineDisplayQueueDraw))),
       instanceNumber(++instancesMade) {
-    auto* const map = featureData<LV2_URID_Map>(features, LV2_URID__map);
+    auto* const map = static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
     if (map != nullptr) {
         mapped.emplace(*map);
     }
-    lv2_log_logger_init(&log, map, featureData<LV2_Log_Log>(features, LV2_LOG__log));
-    looper.setChannels(channels);
-    reporter.loopRewritten(looper);
+    lv2_log_logger_init(&log, map,
+                        static_cast<LV2_Log_Log*>(lv2_features_data(features, LV2_LOG__log)));
+    engine.setChannels(channels);
+    reporter.loopRewritten(engine);
 }
 
 std::string LoopPlugin::noteNamesModel() const {
@@ -126,7 +127,7 @@ void LoopPlugin::connectLaterPort(uint32_t port, void* data) {
 // costs three comparisons.
 void LoopPlugin::takeGains() {
     lastPortBits = {bitsOf(feedback), bitsOf(loopMix), bitsOf(dryMix)};
-    LoopGains gains = looper.gains();
+    LoopGains gains = engine.gains();
     const auto take = [](const float* port, float& gain) {
         if (port != nullptr && std::isfinite(*port)) {
             gain = *port;
@@ -135,11 +136,11 @@ void LoopPlugin::takeGains() {
     take(feedback, gains.feedback);
     take(loopMix, gains.loopMix);
     take(dryMix, gains.dryMix);
-    looper.setGains(gains);
+    engine.setGains(gains);
 }
 
 void LoopPlugin::run(uint32_t sampleCount) {
-    const LoopSnapshot::AudioTurn turn(loopSnapshot, looper, sampleCount);
+    const LoopSnapshot::AudioTurn turn(loopSnapshot, engine, sampleCount);
     if (!turn.owns()) {
         silenceOutputs(sampleCount);
         return;
@@ -155,7 +156,7 @@ void LoopPlugin::run(uint32_t sampleCount) {
     }
     const auto frames =
         static_cast<int32_t>(std::min<uint32_t>(sampleCount, std::numeric_limits<int32_t>::max()));
-    commandInputs.apply(looper, [this](int32_t note) {
+    commandInputs.apply(engine, [this](int32_t note) {
         runMidi(looper_midi::kNoteOn, static_cast<uint8_t>(note), kCommandVelocity);
     });
     reporter.takeInput(inputs.data(), channelCount, frames);
@@ -168,23 +169,23 @@ void LoopPlugin::run(uint32_t sampleCount) {
     } else {
         // The looper sets the floating-point mode for each stretch it plays and restores it
         // after; set here once, it stays for every stretch between the events.
-        const DenormalGuard flushDenormals;
+        const Looper::FloatModeScope floatMode;
         playSplitAtEvents(frames);
     }
-    reporter.afterBlock(looper, sampleCount);
+    reporter.afterBlock(engine, sampleCount);
 }
 
 void LoopPlugin::process(const float* const* in, float* const* out, int32_t frames) {
     if (!reporter.tracksOverview()) {
-        looper.processBlock(in, out, frames);
+        engine.processBlock(in, out, frames);
         return;
     }
-    const bool writes = looper.recording() || looper.recordLevel() > 0.0f;
-    const int32_t from = looper.position();
-    const bool backwards = looper.reverse();
-    looper.processBlock(in, out, frames);
+    const bool writes = engine.recording() || engine.recordLevel() > 0.0f;
+    const int32_t from = engine.position();
+    const bool backwards = engine.reverse();
+    engine.processBlock(in, out, frames);
     if (writes) {
-        reporter.overview().noteWrite(from, frames, backwards, looper.position());
+        reporter.overview().noteWrite(from, frames, backwards, engine.position());
     }
 }
 
@@ -250,10 +251,10 @@ void LoopPlugin::runCommand(const LV2_Atom_Event& event, const uint8_t* sequence
 }
 
 void LoopPlugin::runMidi(uint8_t status, uint8_t data1, uint8_t data2) {
-    looper.processMidiMessage(status, data1, data2);
+    engine.processMidiMessage(status, data1, data2);
     loopSnapshot.messagePlayed(status, data1, data2);
     if (rewritesLoop(status & 0xF0, data1)) {
-        reporter.loopRewritten(looper);
+        reporter.loopRewritten(engine);
     }
 }
 
@@ -281,26 +282,26 @@ void LoopPlugin::takeObject(const LV2_Atom_Event& event, const uint8_t* sequence
 }
 
 bool LoopPlugin::restore(const SavedLoop& saved) {
-    if (saved.channels != channelCount || !looper.restoreLoop(saved)) {
+    if (saved.channels != channelCount || !engine.restoreLoop(saved)) {
         return false;
     }
-    reporter.loopRewritten(looper);
+    reporter.loopRewritten(engine);
     return true;
 }
 
 void LoopPlugin::reset() {
     startFresh();
-    looper.processMidiMessage(looper_midi::kControlChange, looper_midi::kSustainController, 0);
-    looper.setRecordLevel(0.0f);
-    looper.setGains(LoopGains{});
+    engine.processMidiMessage(looper_midi::kControlChange, looper_midi::kSustainController, 0);
+    engine.setRecordLevel(0.0f);
+    engine.setGains(LoopGains{});
     lastPortBits = {kUnset, kUnset, kUnset};
 }
 
 void LoopPlugin::startFresh() {
     // Made once: a host that restores many instances, or resets one often, allocates no more.
     static const std::vector<float> silence(static_cast<size_t>(Looper::kInitialLength), 0.0f);
-    looper.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
-    reporter.loopRewritten(looper);
+    engine.restoreLoop(SavedLoop{silence, channelCount, 0, 0, false, false});
+    reporter.loopRewritten(engine);
 }
 
 }  // namespace kestrune::lv2

@@ -61,7 +61,7 @@ public:
     const std::optional<Urids>& urids() const { return mapped; }
     LV2_Log_Logger& logger() { return log; }
     // The loop between two blocks, also while run() goes on in another thread.
-    SavedLoop snapshot() { return loopSnapshot.take(looper, active); }
+    SavedLoop snapshot() { return loopSnapshot.take(engine, active); }
     // Installs a restored loop; false (nothing changed) when the looper refuses it.
     bool restore(const SavedLoop& saved);
     // A new, silent loop, as a new instance has.
@@ -77,7 +77,7 @@ public:
     std::string noteNamesModel() const;
 
     // Read access for checks (the fuzz target and the benchmark).
-    const Looper& engine() const { return looper; }
+    const Looper& looper() const { return engine; }
     const PreallocatedSlots& slotStore() const { return store; }
 
 private:
@@ -106,7 +106,7 @@ private:
     std::optional<Urids> mapped;  // none when the host maps no URIs: then no MIDI and no state
     LV2_Log_Logger log{};
     PreallocatedSlots store;
-    Looper looper;
+    Looper engine;
     LoopSnapshot loopSnapshot;
     LoopReporter reporter;
     CommandInputs commandInputs;

@@ -1,6 +1,7 @@
 #include "lv2/loop_state.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/core/lv2_util.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <new>
 #include <optional>
 
-#include "lv2/features.h"
 #include "lv2/float_wav.h"
 #include "lv2/loop_plugin.h"
 
@@ -26,8 +26,8 @@ constexpr size_t kHeaderAllowance = 64 * 1024;
 class HostPath {
 public:
     HostPath(char* path, const LV2_Feature* const* features)
-        : text(path),
-          freePath(featureData<const LV2_State_Free_Path>(features, LV2_STATE__freePath)) {}
+        : text(path), freePath(static_cast<const LV2_State_Free_Path*>(
+                          lv2_features_data(features, LV2_STATE__freePath))) {}
     ~HostPath() {
         if (freePath != nullptr) {
             freePath->free_path(freePath->handle, text);
@@ -162,8 +162,9 @@ private:
 bool saveAsFile(LoopPlugin& plugin, StateWriter& writer, const std::vector<uint8_t>& wav,
                 const LV2_Feature* const* features) {
     const auto* const makePath =
-        featureData<const LV2_State_Make_Path>(features, LV2_STATE__makePath);
-    const auto* const mapPath = featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
+        static_cast<const LV2_State_Make_Path*>(lv2_features_data(features, LV2_STATE__makePath));
+    const auto* const mapPath =
+        static_cast<const LV2_State_Map_Path*>(lv2_features_data(features, LV2_STATE__mapPath));
     if (makePath == nullptr || mapPath == nullptr) {
         return false;
     }
@@ -221,7 +222,7 @@ std::span<const uint8_t> savedWav(const StateReader& reader, const Urids& urids,
                                   std::vector<uint8_t>& fileBytes, std::string& error) {
     if (const char* const abstractPath = reader.path(urids.loopFile)) {
         const auto* const mapPath =
-            featureData<const LV2_State_Map_Path>(features, LV2_STATE__mapPath);
+            static_cast<const LV2_State_Map_Path*>(lv2_features_data(features, LV2_STATE__mapPath));
         std::optional<std::vector<uint8_t>> read;
         if (mapPath == nullptr) {
             read = readFile(abstractPath, limit, error);
@@ -263,11 +264,19 @@ std::optional<RestoredLoop> readLoop(LoopPlugin& plugin, const StateReader& read
         return std::nullopt;
     }
     const int32_t longest = LoopPlugin::longestLoop(plugin.channels());
-    if (*channels != plugin.channels() || *length < 1 || *length > longest || *position < 0 ||
-        *position >= *length || *marker < 0) {
+    std::optional<std::string_view> why =
+        Looper::whyRefused(*length, *channels, *position, *marker);
+    // Each edition keeps loops of its own channel count, in a store sized for them.
+    if (!why && *channels != plugin.channels()) {
+        why = "the channel count is not this edition's";
+    } else if (!why && *length > longest) {
+        why = "the loop is longer than this edition's store";
+    }
+    if (why) {
         error = "length " + std::to_string(*length) + ", channels " + std::to_string(*channels) +
                 ", position " + std::to_string(*position) + " and marker " +
-                std::to_string(*marker) + " do not fit this plug-in's loop";
+                std::to_string(*marker) + " do not fit this plug-in's loop: ";
+        error.append(*why);
         return std::nullopt;
     }
     // 64-bit floats are the widest samples a loop file may hold.

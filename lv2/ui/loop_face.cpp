@@ -1,8 +1,9 @@
 #include "lv2/ui/loop_face.h"
 
+#include <lv2/core/lv2_util.h>
+
 #include <cstring>
 
-#include "lv2/features.h"
 #include "lv2/ui/face_painter.h"
 
 namespace kestrune::lv2::ui {
@@ -17,12 +18,13 @@ constexpr std::chrono::milliseconds kRequestInterval{1000};
 
 std::unique_ptr<LoopFace> LoopFace::open(LV2UI_Write_Function write, LV2UI_Controller controller,
                                          const LV2_Feature* const* features) {
-    const auto* map = featureData<LV2_URID_Map>(features, LV2_URID__map);
+    const auto* map = static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
     if (!map) {
         return nullptr;
     }
-    const auto parent = reinterpret_cast<Window>(featureData<void>(features, LV2_UI__parent));
-    const auto* hostResize = featureData<LV2UI_Resize>(features, LV2_UI__resize);
+    const auto parent = reinterpret_cast<Window>(lv2_features_data(features, LV2_UI__parent));
+    const auto* hostResize =
+        static_cast<LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
     auto face = std::make_unique<LoopFace>(*map, write, controller, parent, hostResize);
     if (!face->window_.isOpen()) {
         return nullptr;
