@@ -8,7 +8,7 @@
 #include "host/cli/info_report.h"
 #include "host/cli/plugin_options.h"
 #include "host/cli/stdout_guard.h"
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 #include "host/plugin/plugin_child.h"
 #include "host/plugin/plugin_info.h"
 #include "host/plugin/plugin_setup.h"

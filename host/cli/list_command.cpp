@@ -8,7 +8,7 @@
 #include "host/cli/plugin_options.h"
 #include "host/cli/stdout_guard.h"
 #include "host/common/host_error.h"
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 #include "host/plugin/plugin.h"
 #include "host/plugin/plugin_child.h"
 #include "host/plugin/plugin_search.h"

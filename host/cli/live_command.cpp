@@ -6,9 +6,9 @@
 #include <string>
 
 #include "host/cli/live_session.h"
-#include "host/cli/stop_signals.h"
 #include "host/cli/watched_setup.h"
 #include "host/common/host_error.h"
+#include "host/common/stop_signals.h"
 #include "host/live/jack_connection.h"
 #include "host/live/live_client.h"
 #include "host/plugin/plugin.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/audio/output_format.h"
-#include "host/cli/stop_signals.h"
+#include "host/common/stop_signals.h"
 
 namespace kestrune {
 

@@ -9,7 +9,7 @@
 #include "host/cli/progress_bar.h"
 #include "host/cli/render_warnings.h"
 #include "host/cli/stdout_guard.h"
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 #include "host/midi/loop_length_note.h"
 #include "host/midi/midi_commands.h"
 #include "host/midi/timeline.h"

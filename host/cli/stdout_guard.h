@@ -1,5 +1,7 @@
 // Keeps standard output clean while a plug-in is loaded: whatever the plug-in prints goes to
-// stderr, so that `info --json` writes nothing but JSON to stdout.
+// stderr, so that stdout carries only what the command writes there: the JSON of `info --json`
+// and `list --json`, or the audio of `render -o -`, which OutputTarget writes through its own copy
+// of stdout's descriptor, taken before the guard.
 #pragma once
 
 #include <string>

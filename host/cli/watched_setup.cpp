@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 
 namespace kestrune {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/cli/stop_signals.h"
+#include "host/common/stop_signals.h"
 #include "host/plugin/call_watch.h"
 #include "host/plugin/plugin_setup.h"
 

@@ -1,16 +1,14 @@
 #include "host/live/live_processor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/plugin/plugin.h"
+#include "host/render/input_feed.h"
 
 namespace kestrune {
 
 namespace {
-
-size_t pluginInputCount(const Plugin& plugin, size_t inputPorts) {
-    return std::max(static_cast<size_t>(std::max(plugin.record().numInputs, 0)), inputPorts);
-}
 
 bool isShortMessage(const uint8_t* bytes, size_t size) {
     constexpr uint8_t kSystemExclusive = 0xF0;
@@ -22,7 +20,7 @@ bool isShortMessage(const uint8_t* bytes, size_t size) {
 }  // namespace
 
 LiveProcessor::LiveProcessor(Plugin& plugin, size_t ports, size_t eventCapacity)
-    : inputPorts(ports), inputCopies(pluginInputCount(plugin, ports)),
+    : inputPorts(ports), inputCopies(pluginInputsFed(plugin.record().numInputs, ports)),
       copyPointers(inputCopies.size()), queue(eventCapacity),
       runner(plugin, inputCopies.size(), eventCapacity) {}
 
@@ -60,10 +58,8 @@ void LiveProcessor::process(const float* const* inputs, float* const* outputs, u
 void LiveProcessor::copyInputs(const float* const* inputs, uint32_t frames) {
     for (size_t ch = 0; ch < inputCopies.size(); ++ch) {
         float* copy = inputCopies[ch].data();
-        if (inputPorts == 1) {
-            std::copy_n(inputs[0], frames, copy);
-        } else if (ch < inputPorts) {
-            std::copy_n(inputs[ch], frames, copy);
+        if (const std::optional<size_t> feeding = sourceChannelFeeding(ch, inputPorts)) {
+            std::copy_n(inputs[*feeding], frames, copy);
         } else {
             std::fill_n(copy, frames, 0.0f);
         }

@@ -21,8 +21,8 @@ class LiveProcessor {
 public:
     static constexpr size_t kDefaultEventCapacity = 1024;
 
-    // `inputPorts` audio inputs (1 or 2) feed the plug-in's inputs: one port feeds all of them,
-    // two feed inputs 0 and 1, and further inputs get silence.
+    // `inputPorts` audio inputs (1 or 2) feed the plug-in's inputs as a render's file does
+    // (host/render/input_feed.h).
     LiveProcessor(Plugin& plugin, size_t inputPorts, size_t eventCapacity = kDefaultEventCapacity);
     LiveProcessor(const LiveProcessor&) = delete;
     LiveProcessor& operator=(const LiveProcessor&) = delete;

@@ -17,7 +17,7 @@
 
 #include "host/common/command_end.h"
 #include "host/common/host_error.h"
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 
 namespace kestrune {
 

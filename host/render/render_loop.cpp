@@ -10,6 +10,7 @@
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
 #include "host/render/block_runner.h"
+#include "host/render/input_feed.h"
 
 namespace kestrune {
 
@@ -73,11 +74,8 @@ public:
     }
 
 private:
-    // A mono source feeds every input the plug-in declares; otherwise each source channel feeds
-    // one.
     static size_t inputCount(const Plugin& plugin, const AudioSource& source) {
-        return std::max<size_t>({static_cast<size_t>(std::max(plugin.record().numInputs, 0)),
-                                 source.channelCount(), 1});
+        return pluginInputsFed(plugin.record().numInputs, source.channelCount());
     }
 
     // Reads the input from `frame` on, silence after its end, into a block of at most `wanted`
@@ -94,11 +92,13 @@ private:
         const auto frames = static_cast<int32_t>(
             inputEnd ? std::min<int64_t>(wanted, *inputEnd + settings.tailFrames - frame) : wanted);
         for (size_t ch = 0; ch < inputs.channelCount(); ++ch) {
+            // The source's channels were read into the first inputs, silence past the input's end.
             std::vector<float>& block = inputs.channel(ch);
-            if (ch < sourceChannels) {
+            const std::optional<size_t> feeding = sourceChannelFeeding(ch, sourceChannels);
+            if (feeding == ch) {
                 std::fill(block.begin() + read, block.begin() + frames, 0.0f);
-            } else if (sourceChannels == 1) {
-                std::copy_n(inputs.channel(0).begin(), frames, block.begin());
+            } else if (feeding) {
+                std::copy_n(inputs.channel(*feeding).begin(), frames, block.begin());
             } else {
                 std::fill_n(block.begin(), frames, 0.0f);
             }

@@ -1,16 +1,20 @@
-#include "host/common/stop_handlers.h"
+#include "host/common/stop_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 namespace kestrune {
 
 namespace {
 
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
+// The stop signals and SIGCHLD, for the handlers.
 constexpr std::array<int, 4> kHandled{SIGINT, SIGTERM, SIGHUP, SIGCHLD};
 
 volatile sig_atomic_t firstStopSignal = 0;
@@ -27,6 +31,31 @@ void noteSignal(int signal) {
 }
 
 }  // namespace
+
+StopSignals::StopSignals() {
+    sigemptyset(&stopping);
+    for (const int signal : kStopSignals) {
+        sigaddset(&stopping, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &stopping, &previous);
+}
+
+StopSignals::~StopSignals() {
+    // A second Ctrl-C still pending would end the program by signal once unblocked: take it.
+    const timespec none{};
+    while (sigtimedwait(&stopping, nullptr, &none) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+int StopSignals::wait(std::chrono::milliseconds timeout) const {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    timespec wait{};
+    wait.tv_sec = seconds.count();
+    wait.tv_nsec = std::chrono::nanoseconds(timeout - seconds).count();
+    const int signal = sigtimedwait(&stopping, nullptr, &wait);
+    return signal > 0 ? signal : 0;
+}
 
 StopSignalHandlers::StopSignalHandlers() {
     if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
