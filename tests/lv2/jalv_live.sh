@@ -22,22 +22,9 @@ cleanup() {
     true
 }
 trap cleanup EXIT
-fail() {
-    echo "jalv test: $*" >&2
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log"):" >&2
-        tail -n 20 "$log" >&2
-    done
-    exit 1
-}
-# Waits up to ten seconds for a command to succeed.
-await() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+test_name="jalv test"
+# shellcheck source=jalv_test_steps.sh
+source "$(dirname "$0")/jalv_test_steps.sh"
 
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 1024 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
