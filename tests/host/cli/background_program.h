@@ -13,13 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/cli/child_exit.h"
+
 #include "tests/host/support/host_test_support.h"
 
 namespace kestrune {
 
 namespace host_test {
 
-class BackgroundProgram {
+class BackgroundProgram : private ChildExit {
 public:
     // In a process group of its own when `ownGroup`, as a terminal starts a command, so that
     // `signalGroup` reaches it and every process it started, as Ctrl-C does.
@@ -99,35 +101,13 @@ public:
 
     // The exit status (128 + signal for a program ended by a signal), or -1 when it is still
     // running after `timeout`.
-    int waitForExit(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!poll() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return exited ? status : -1;
-    }
+    int waitForExit(std::chrono::milliseconds timeout) { return waitFor(timeout); }
 
 private:
-    // True once the program has ended.
-    bool poll() {
-        if (child <= 0 || exited) {
-            return true;
-        }
-        int raw = 0;
-        if (waitpid(child, &raw, WNOHANG) == child) {
-            exited = true;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        }
-        return exited;
-    }
-
     std::string outFile() const { return (folder / "stdout").string(); }
     std::string errFile() const { return (folder / "stderr").string(); }
 
     TempFolder folder;
-    pid_t child = -1;
-    bool exited = false;
-    int status = -1;
 };
 
 }  // namespace host_test

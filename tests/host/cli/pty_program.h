@@ -21,11 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/cli/child_exit.h"
+
 namespace kestrune {
 
 namespace host_test {
 
-class PtyProgram {
+class PtyProgram : private ChildExit {
 public:
     PtyProgram(const std::string& program, const std::vector<std::string>& arguments) {
         winsize size{};
@@ -121,27 +123,9 @@ public:
     bool running() { return !poll(); }
     // The exit status (128 + signal for a program ended by a signal), or -1 when it is still
     // running after `timeout`.
-    int waitForExit(std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!poll() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return exited ? status : -1;
-    }
+    int waitForExit(std::chrono::milliseconds timeout) { return waitFor(timeout); }
 
 private:
-    bool poll() {
-        if (child <= 0 || exited) {
-            return true;
-        }
-        int raw = 0;
-        if (waitpid(child, &raw, WNOHANG) == child) {
-            exited = true;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        }
-        return exited;
-    }
-
     // Keeps reading so that the program never blocks on a full terminal.
     void readScreen() {
         std::array<char, 4096> buffer{};
@@ -162,9 +146,6 @@ private:
     int slave = -1;
     std::string terminal;
     std::string before;
-    pid_t child = -1;
-    bool exited = false;
-    int status = -1;
     mutable std::mutex lock;
     std::string bytes;
     std::atomic<bool> stopReading{false};
