@@ -53,24 +53,21 @@ private:
         }
     }
 
-    // Whether the caller flushes, found by two multiplications rather than by reading the mode
-    // register, which on some processors costs as much as the samples of a short block: the
-    // smallest normal number halved is zero only when results are flushed, the smallest subnormal
-    // number scaled up to a normal one only when inputs are. Cheap when the caller flushes; when
-    // it does not, the subnormal result takes a slow microcode assist (and a subnormal input a
-    // slower one, so that test comes second). Where the compiler offers no way to hide a value
-    // from it, the register is read.
+    // Whether the caller flushes, found by arithmetic rather than by reading the mode register,
+    // which on some processors costs as much as the samples of a short block: in one vector
+    // multiplication, the smallest normal number halved is zero only when results are flushed,
+    // and the smallest subnormal number scaled up to a normal one only when inputs are. Cheap
+    // when the caller flushes, which is when the guard asks (a caller that did not flush at its
+    // last block has the register read); otherwise the subnormal lanes take a slow microcode
+    // assist. Where the compiler offers no way to hide a value from it, the register is read.
     static bool flushesByArithmetic() {
 #if defined(__GNUC__)
-        float smallestNormal = std::numeric_limits<float>::min();
-        // Opaque to the compiler, so that the product is computed here, in the caller's mode.
-        asm volatile("" : "+x"(smallestNormal));
-        if (smallestNormal * 0.5f != 0.0f) {
-            return false;
-        }
-        float smallestSubnormal = std::numeric_limits<float>::denorm_min();
-        asm volatile("" : "+x"(smallestSubnormal));
-        return smallestSubnormal * 0x1p24f == 0.0f;
+        __m128 probes = _mm_setr_ps(std::numeric_limits<float>::min(),
+                                    std::numeric_limits<float>::denorm_min(), 0.0f, 0.0f);
+        // Opaque to the compiler, so that the products are computed here, in the caller's mode.
+        asm volatile("" : "+x"(probes));
+        const __m128 scaled = _mm_mul_ps(probes, _mm_setr_ps(0.5f, 0x1p24f, 0.0f, 0.0f));
+        return _mm_movemask_ps(_mm_cmpeq_ps(scaled, _mm_setzero_ps())) == 0xF;
 #else
         return (_mm_getcsr() & kFlush) == kFlush;
 #endif

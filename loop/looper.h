@@ -19,6 +19,7 @@
 #include "loop/denormal_guard.h"
 #include "loop/loop_gains.h"
 #include "loop/loop_length.h"
+#include "loop/vector_width.h"
 
 namespace kestrune {
 
@@ -196,6 +197,9 @@ private:
     State state;
     // Whether the audio thread flushed subnormals at the last block (see DenormalGuard).
     bool callerFlushed = false;
+    // Whether the audio path takes eight samples a vector (vector_width.h), as it was when the
+    // looper was made.
+    const bool wideKernels = wideVectors();
 };
 
 }  // namespace kestrune

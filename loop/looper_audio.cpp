@@ -15,6 +15,10 @@
 // played again checked only when its outputs show a sample that is not finite (unchecked_play.h).
 // The rule itself is written once, in mixing_rule.h; the runs here differ only in the order in
 // which they visit the slots.
+//
+// Where the processor has AVX2 (vector_width.h), the steady runs take eight samples a vector
+// instead of four: kernels compiled for AVX2 with the same rule, chosen per looper when it is
+// made. The same operations on each sample in the same order, never fused: the same bits.
 #include <algorithm>
 #include <cstdint>
 
@@ -27,6 +31,8 @@
 #include "loop/mixing_rule.h"
 #include "loop/sample_arrays.h"
 #include "loop/unchecked_play.h"
+#include "loop/vector_width.h"
+#include "loop/wide_stereo_slots.h"
 
 namespace kestrune {
 
@@ -59,9 +65,10 @@ inline float mixSlot(float& slot, float input, float feedback, float loopMix, fl
 // `frames` frames from slot `loop` on, stepping forward or backward, with a constant record level.
 // Each kind of run is a function of its own, so that its loop has the registers to itself.
 template <int Channels, bool Reverse, bool Write>
-[[gnu::noinline]] void steadyRun(float* loop, const float* in0, const float* in1, float* out0,
-                                 float* out1, int32_t frames, float feedback, float loopMix,
-                                 float dryMix, float level) {
+[[gnu::always_inline]] inline void steadyFrames(float* loop, const float* in0, const float* in1,
+                                                float* out0, float* out1, int32_t frames,
+                                                float feedback, float loopMix, float dryMix,
+                                                float level) {
     const float* const in[] = {in0, in1};
     float* const out[] = {out0, out1};
     for (int32_t j = 0; j < frames; ++j) {
@@ -76,13 +83,34 @@ template <int Channels, bool Reverse, bool Write>
     }
 }
 
+template <int Channels, bool Reverse, bool Write>
+[[gnu::noinline]] void steadyRun(float* loop, const float* in0, const float* in1, float* out0,
+                                 float* out1, int32_t frames, float feedback, float loopMix,
+                                 float dryMix, float level) {
+    steadyFrames<Channels, Reverse, Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix,
+                                           dryMix, level);
+}
+
+#if KESTRUNE_WIDE_KERNELS
+// The same, eight samples a vector.
+template <int Channels, bool Reverse, bool Write>
+[[KESTRUNE_WIDE_KERNEL]] void wideSteadyRun(float* loop, const float* in0, const float* in1,
+                                            float* out0, float* out1, int32_t frames,
+                                            float feedback, float loopMix, float dryMix,
+                                            float level) {
+    steadyFrames<Channels, Reverse, Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix,
+                                           dryMix, level);
+}
+#endif
+
 // Backwards in stereo, frame j takes slots -2j (channel 0) and -2j-1 (channel 1). Walking the same
 // slots upwards from the lowest one touches each slot and each sample once, as the frame order
 // does, but in a shape the compiler can vectorise (it reverses each vector of samples).
 template <bool Write>
-void stereoReverseUpwards(float* loop, const float* in0, const float* in1, float* out0, float* out1,
-                          int32_t frames, float feedback, float loopMix, float dryMix,
-                          float level) {
+[[gnu::always_inline]] inline void stereoReverseUpwards(float* loop, const float* in0,
+                                                        const float* in1, float* out0, float* out1,
+                                                        int32_t frames, float feedback,
+                                                        float loopMix, float dryMix, float level) {
     const float* const in[] = {in0, in1};
     float* const out[] = {out0, out1};
     float* const lowest = loop - (2 * frames - 1);
@@ -157,16 +185,88 @@ template <bool Write>
 
 #endif
 
+#if KESTRUNE_WIDE_KERNELS
+
+// Stereo with eight samples a vector, forwards or backwards. Eight frames at a time read before
+// they write, which frame order matches unless the arrays are tangled; then frame order it is.
+// The last frames, fewer than eight, take the run of four samples a vector.
+template <bool Reverse, bool Write>
+[[KESTRUNE_WIDE_KERNEL]] void wideSteadyRunStereo(float* loop, const float* in0, const float* in1,
+                                                  float* out0, float* out1, int32_t frames,
+                                                  float feedback, float loopMix, float dryMix,
+                                                  float level) {
+    if (layoutOf(in0, in1, out0, out1, frames) == ArrayLayout::Tangled) {
+        if constexpr (Reverse) {
+            stereoReverseUpwards<Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix,
+                                        dryMix, level);
+        } else {
+            steadyFrames<2, false, Write>(loop, in0, in1, out0, out1, frames, feedback, loopMix,
+                                          dryMix, level);
+        }
+        return;
+    }
+    const __m256 loopGain = _mm256_set1_ps(loopMix);
+    const __m256 dryGain = _mm256_set1_ps(dryMix);
+    const __m256 keep = _mm256_set1_ps(feedback);
+    const __m256 write = _mm256_set1_ps(level);
+    int32_t j = 0;
+    for (; j + 8 <= frames; j += 8) {
+        const auto [old0, old1] = loadStereoSlots<Reverse>(loop, j);
+        const __m256 x0 = finiteOrZero(_mm256_loadu_ps(in0 + j));
+        const __m256 x1 = finiteOrZero(_mm256_loadu_ps(in1 + j));
+        _mm256_storeu_ps(out0 + j, mixing::played(old0, x0, loopGain, dryGain));
+        _mm256_storeu_ps(out1 + j, mixing::played(old1, x1, loopGain, dryGain));
+        if constexpr (Write) {
+            storeStereoSlots<Reverse>(loop, j, mixing::overdubbed(old0, x0, keep, write),
+                                      mixing::overdubbed(old1, x1, keep, write));
+        }
+    }
+    if (j < frames) {
+        float* const rest = Reverse ? loop - 2 * j : loop + 2 * j;
+        if constexpr (Reverse) {
+            steadyRunStereoReverse<Write>(rest, in0 + j, in1 + j, out0 + j, out1 + j, frames - j,
+                                          feedback, loopMix, dryMix, level);
+        } else {
+            steadyRun<2, false, Write>(rest, in0 + j, in1 + j, out0 + j, out1 + j, frames - j,
+                                       feedback, loopMix, dryMix, level);
+        }
+    }
+}
+
+#endif
+
 // Indexed by [channels - 1][reverse][recording].
-constexpr SteadyRun kSteadyRuns[2][2][2] = {
+using SteadyRuns = SteadyRun[2][2][2];
+constexpr SteadyRuns kSteadyRuns = {
     {{steadyRun<1, false, false>, steadyRun<1, false, true>},
      {steadyRun<1, true, false>, steadyRun<1, true, true>}},
     {{steadyRun<2, false, false>, steadyRun<2, false, true>},
      {steadyRunStereoReverse<false>, steadyRunStereoReverse<true>}},
 };
 
+#if KESTRUNE_WIDE_KERNELS
+constexpr SteadyRuns kWideSteadyRuns = {
+    {{wideSteadyRun<1, false, false>, wideSteadyRun<1, false, true>},
+     {wideSteadyRun<1, true, false>, wideSteadyRun<1, true, true>}},
+    {{wideSteadyRunStereo<false, false>, wideSteadyRunStereo<false, true>},
+     {wideSteadyRunStereo<true, false>, wideSteadyRunStereo<true, true>}},
+};
+#endif
+
+const SteadyRuns& steadyRuns(bool wide) {
+#if KESTRUNE_WIDE_KERNELS
+    if (wide) {
+        return kWideSteadyRuns;
+    }
+#else
+    (void)wide;
+#endif
+    return kSteadyRuns;
+}
+
 // The loop state that one block reads and advances.
 struct BlockState {
+    bool wide;
     float* loop;
     int32_t length;
     int32_t channels;
@@ -192,7 +292,7 @@ int32_t wrapped(int32_t position, int32_t length) {
 // Runs `frames` frames from the block's frame `first` on and advances the position past them.
 void runSteady(BlockState& s, const LoopGains& gains, const float* const* inputs,
                float* const* outputs, int32_t first, int32_t frames) {
-    kSteadyRuns[s.channels - 1][s.reverse][s.recording](
+    steadyRuns(s.wide)[s.channels - 1][s.reverse][s.recording](
         s.loop + s.position, inputs[0] + first, s.channels == 2 ? inputs[1] + first : nullptr,
         outputs[0] + first, outputs[1] + first, frames, gains.feedback, gains.loopMix, gains.dryMix,
         s.level);
@@ -263,16 +363,16 @@ void Looper::processBlock(const float* const* inputs, float* const* outputs, int
         state.position = wrapped(position + (reverse ? -frames : frames) * channels, length);
         const float* const in1 = channels == 2 ? inputs[1] : nullptr;
         if (!recording &&
-            playUnchecked(channels, reverse, loop + position, inputs[0], in1, outputs[0],
-                          outputs[1], frames, gains.loopMix, gains.dryMix)) {
+            playUnchecked(wideKernels, channels, reverse, loop + position, inputs[0], in1,
+                          outputs[0], outputs[1], frames, gains.loopMix, gains.dryMix)) {
             return;
         }
-        kSteadyRuns[channels - 1][reverse][recording](loop + position, inputs[0], in1, outputs[0],
-                                                      outputs[1], frames, gains.feedback,
-                                                      gains.loopMix, gains.dryMix, level);
+        steadyRuns(wideKernels)[channels - 1][reverse][recording](
+            loop + position, inputs[0], in1, outputs[0], outputs[1], frames, gains.feedback,
+            gains.loopMix, gains.dryMix, level);
         return;
     }
-    BlockState block{loop, length, channels, reverse, recording, position, level};
+    BlockState block{wideKernels, loop, length, channels, reverse, recording, position, level};
     runBlock(block, gains, inputs, outputs, frames);
     state.position = block.position;
     state.recordLevel = block.level;

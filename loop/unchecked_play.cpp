@@ -6,6 +6,12 @@
 
 #include "loop/mixing_rule.h"
 #include "loop/sample_arrays.h"
+#include "loop/vector_width.h"
+#include "loop/wide_stereo_slots.h"
+
+#if KESTRUNE_WIDE_KERNELS
+#include <immintrin.h>
+#endif
 
 namespace kestrune {
 
@@ -103,32 +109,139 @@ bool playFrames(const float* loop, const float* in0, const float* in1, float* ou
     return _mm_movemask_ps(_mm_cmpeq_ps(probe, zero)) == 0xF;
 }
 
-using PlayFrames = bool (*)(const float*, const float*, const float*, float*, float*, int32_t,
-                            float, float);
+#if KESTRUNE_WIDE_KERNELS
 
-// Indexed by [channels - 1][reverse].
-constexpr PlayFrames kPlayFrames[2][2] = {
-    {playFrames<1, false>, playFrames<1, true>},
-    {playFrames<2, false>, playFrames<2, true>},
+// Mono with eight samples a vector, sixteen frames a step into two sums, so that neither waits on
+// the other's last addition. Backwards, one permutation puts the eight slots below slot -j in
+// frame order.
+template <bool Reverse>
+[[KESTRUNE_WIDE_PIECE]] inline __m256 wideOldSlots(const float* loop, int32_t j) {
+    if constexpr (Reverse) {
+        return _mm256_permutevar8x32_ps(_mm256_loadu_ps(loop - j - 7),
+                                        _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    } else {
+        return _mm256_loadu_ps(loop + j);
+    }
+}
+
+// The lanes of a mask in reverse order.
+[[KESTRUNE_WIDE_PIECE]] inline __m256i reversedLanes(__m256i lanes) {
+    return _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+
+// Loop Mix and Dry Mix, eight times each.
+struct WideGains {
+    __m256 loop;
+    __m256 dry;
 };
+
+[[KESTRUNE_WIDE_PIECE]] inline WideGains wideGains(float loopMix, float dryMix) {
+    return {_mm256_set1_ps(loopMix), _mm256_set1_ps(dryMix)};
+}
+
+// Times zero, a finite sum gives zero and any other NaN.
+[[KESTRUNE_WIDE_PIECE]] inline bool finiteSum(__m256 a, __m256 b) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 probe = _mm256_mul_ps(_mm256_add_ps(a, b), zero);
+    return _mm256_movemask_ps(_mm256_cmp_ps(probe, zero, _CMP_EQ_OQ)) == 0xFF;
+}
+
+// Mono frames j to j+7 into both outputs; returns what they heard.
+template <bool Reverse>
+[[KESTRUNE_WIDE_PIECE]] inline __m256 playEightMono(const float* loop, const float* in0,
+                                                    float* out0, float* out1, int32_t j,
+                                                    const WideGains& gains) {
+    const __m256 sample = mixing::played(wideOldSlots<Reverse>(loop, j), _mm256_loadu_ps(in0 + j),
+                                         gains.loop, gains.dry);
+    _mm256_storeu_ps(out0 + j, sample);
+    _mm256_storeu_ps(out1 + j, sample);
+    return sample;
+}
+
+template <bool Reverse>
+[[KESTRUNE_WIDE_KERNEL]] bool widePlayMono(const float* loop, const float* in0, const float*,
+                                           float* out0, float* out1, int32_t frames, float loopMix,
+                                           float dryMix) {
+    const WideGains gains = wideGains(loopMix, dryMix);
+    __m256 sumA = _mm256_setzero_ps();
+    __m256 sumB = _mm256_setzero_ps();
+    int32_t j = 0;
+    for (; j + 16 <= frames; j += 16) {
+        sumA = _mm256_add_ps(sumA, playEightMono<Reverse>(loop, in0, out0, out1, j, gains));
+        sumB = _mm256_add_ps(sumB, playEightMono<Reverse>(loop, in0, out0, out1, j + 8, gains));
+    }
+    // The last frames, fewer than sixteen: a whole vector, then what is left under a mask.
+    if (j + 8 <= frames) {
+        sumA = _mm256_add_ps(sumA, playEightMono<Reverse>(loop, in0, out0, out1, j, gains));
+        j += 8;
+    }
+    if (j < frames) {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(frames - j),
+                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 old =
+            Reverse
+                ? _mm256_permutevar8x32_ps(_mm256_maskload_ps(loop - j - 7, reversedLanes(lanes)),
+                                           _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))
+                : _mm256_maskload_ps(loop + j, lanes);
+        const __m256 sample =
+            mixing::played(old, _mm256_maskload_ps(in0 + j, lanes), gains.loop, gains.dry);
+        _mm256_maskstore_ps(out0 + j, lanes, sample);
+        _mm256_maskstore_ps(out1 + j, lanes, sample);
+        sumB = _mm256_add_ps(sumB, sample);
+    }
+    return finiteSum(sumA, sumB);
+}
+
+// Stereo with eight samples a vector.
+template <bool Reverse>
+[[KESTRUNE_WIDE_KERNEL]] bool widePlayStereo(const float* loop, const float* in0, const float* in1,
+                                             float* out0, float* out1, int32_t frames,
+                                             float loopMix, float dryMix) {
+    const WideGains gains = wideGains(loopMix, dryMix);
+    __m256 sum0 = _mm256_setzero_ps();
+    __m256 sum1 = _mm256_setzero_ps();
+    int32_t j = 0;
+    for (; j + 8 <= frames; j += 8) {
+        const auto [old0, old1] = loadStereoSlots<Reverse>(loop, j);
+        const __m256 a = mixing::played(old0, _mm256_loadu_ps(in0 + j), gains.loop, gains.dry);
+        const __m256 b = mixing::played(old1, _mm256_loadu_ps(in1 + j), gains.loop, gains.dry);
+        _mm256_storeu_ps(out0 + j, a);
+        _mm256_storeu_ps(out1 + j, b);
+        sum0 = _mm256_add_ps(sum0, a);
+        sum1 = _mm256_add_ps(sum1, b);
+    }
+    // The last frames, fewer than eight, under masks.
+    if (j < frames) {
+        const FrameLanes lanes = firstFrameLanes<Reverse>(frames - j);
+        const auto [old0, old1] = loadFirstStereoSlots<Reverse>(loop, j, lanes);
+        const __m256 a =
+            mixing::played(old0, _mm256_maskload_ps(in0 + j, lanes.frames), gains.loop, gains.dry);
+        const __m256 b =
+            mixing::played(old1, _mm256_maskload_ps(in1 + j, lanes.frames), gains.loop, gains.dry);
+        _mm256_maskstore_ps(out0 + j, lanes.frames, a);
+        _mm256_maskstore_ps(out1 + j, lanes.frames, b);
+        sum0 = _mm256_add_ps(sum0, a);
+        sum1 = _mm256_add_ps(sum1, b);
+    }
+    return finiteSum(sum0, sum1);
+}
+
+#endif
 
 }  // namespace
 
-bool playUnchecked(int32_t channels, bool reverse, const float* loop, const float* in0,
-                   const float* in1, float* out0, float* out1, int32_t frames, float loopMix,
-                   float dryMix) {
-    if (layoutOf(in0, channels == 2 ? in1 : nullptr, out0, out1, frames) != ArrayLayout::Apart) {
-        return false;
-    }
-    return kPlayFrames[channels - 1][reverse](loop, in0, in1, out0, out1, frames, loopMix, dryMix);
-}
+const UncheckedPlay kUncheckedPlay[2][2][2] = {
+    {{playFrames<1, false>, playFrames<1, true>}, {playFrames<2, false>, playFrames<2, true>}},
+#if KESTRUNE_WIDE_KERNELS
+    {{widePlayMono<false>, widePlayMono<true>}, {widePlayStereo<false>, widePlayStereo<true>}},
+#else
+    {{playFrames<1, false>, playFrames<1, true>}, {playFrames<2, false>, playFrames<2, true>}},
+#endif
+};
 
 #else
 
-bool playUnchecked(int32_t, bool, const float*, const float*, const float*, float*, float*, int32_t,
-                   float, float) {
-    return false;
-}
+const UncheckedPlay kUncheckedPlay[2][2][2] = {};
 
 #endif
 

@@ -11,15 +11,33 @@
 
 #include <cstdint>
 
+#include "loop/sample_arrays.h"
+
 namespace kestrune {
 
 // Plays `frames` frames of a steady run from slot `loop` on, forwards or backwards, with one or
 // two channels (in1 unused in mono; out1 gets out0's samples), without recording. Returns true
-// when the outputs are final. Returns false when the run must be played again checked: an input
-// was not finite, or an output shares memory with an input or with the other output (the inputs
-// must survive a first pass, and four frames at a time must give what frame order gives).
-bool playUnchecked(int32_t channels, bool reverse, const float* loop, const float* in0,
-                   const float* in1, float* out0, float* out1, int32_t frames, float loopMix,
-                   float dryMix);
+// when the outputs are final, false when an input was not finite and the run must be played
+// again checked.
+using UncheckedPlay = bool (*)(const float* loop, const float* in0, const float* in1, float* out0,
+                               float* out1, int32_t frames, float loopMix, float dryMix);
+
+// Indexed by [wide][channels - 1][reverse], `wide` for eight samples a vector (only where
+// wideVectors() is true); all null where the processor has no vectors to play with.
+extern const UncheckedPlay kUncheckedPlay[2][2][2];
+
+// The same for any block, which returns false too when an output shares memory with an input or
+// with the other output (the inputs must survive a first pass, and several frames at a time must
+// give what frame order gives). Inline: a short block's fixed cost is mostly calls.
+inline bool playUnchecked(bool wide, int32_t channels, bool reverse, const float* loop,
+                          const float* in0, const float* in1, float* out0, float* out1,
+                          int32_t frames, float loopMix, float dryMix) {
+    const UncheckedPlay play = kUncheckedPlay[wide][channels - 1][reverse];
+    if (play == nullptr ||
+        layoutOf(in0, channels == 2 ? in1 : nullptr, out0, out1, frames) != ArrayLayout::Apart) {
+        return false;
+    }
+    return play(loop, in0, in1, out0, out1, frames, loopMix, dryMix);
+}
 
 }  // namespace kestrune

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loop/loop_effect.h"
+#include "loop/vector_width.h"
 #include "tests/loop/looper_probe.h"
 
 namespace kestrune {
@@ -86,7 +87,24 @@ struct BlockArrays {
     BlockArrays& operator=(const BlockArrays&) = delete;
 };
 
-TEST(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
+// Each test runs with both kinds of kernels: eight samples a vector (where the processor has
+// AVX2) and four.
+class LoopEngineModel : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (useWideVectors(GetParam()) != GetParam()) {
+            GTEST_SKIP() << "this processor has no AVX2";
+        }
+    }
+    void TearDown() override { useWideVectors(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Vectors, LoopEngineModel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "EightSamples" : "FourSamples";
+                         });
+
+TEST_P(LoopEngineModel, AnyBlockInAnyStateMatchesTheModel) {
     std::mt19937 random(20261211);
     std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
     for (int trial = 0; trial < 300; ++trial) {
@@ -165,8 +183,9 @@ struct PlayCase {
     float dryMix;
 };
 
-// Every channel count and direction; blocks with a step of eight frames, of four and frames left
-// over; the odd value first, in the middle and last; Dry Mix on and off (0 times infinity is NaN).
+// Every channel count and direction; blocks with steps of sixteen, eight and four frames and
+// frames left over; the odd value first, in the middle and last; Dry Mix on and off (0 times
+// infinity is NaN).
 std::vector<PlayCase> playCases() {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const float oddValues[] = {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity,
@@ -174,7 +193,7 @@ std::vector<PlayCase> playCases() {
     std::vector<PlayCase> cases;
     for (const int channels : {1, 2}) {
         for (const bool reverse : {false, true}) {
-            for (const int32_t frames : {1, 7, 13, 64}) {
+            for (const int32_t frames : {1, 7, 13, 29, 64}) {
                 for (const int32_t oddFrame : {0, frames / 2, frames - 1}) {
                     for (const float oddValue : oddValues) {
                         for (const float dryMix : {0.3f, 0.0f}) {
@@ -193,7 +212,7 @@ std::vector<PlayCase> playCases() {
 // when its outputs show one that is not finite. Wherever such a sample sits, whatever the gains,
 // and when the outputs add up past the largest float (a slot and a sample at the largest float,
 // every sample finite), the block matches the model.
-TEST(LoopEngineModel, APlayingBlockMatchesTheModelWhateverItsSamples) {
+TEST_P(LoopEngineModel, APlayingBlockMatchesTheModelWhateverItsSamples) {
     constexpr float kFeedback = 0.9f;
     constexpr float kLoopMix = 1.0f;
     for (const PlayCase& c : playCases()) {
