@@ -8,18 +8,37 @@
 #include <emmintrin.h>
 #endif
 
+#include "loop/vector_width.h"
+
+#if KESTRUNE_WIDE_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace kestrune {
 
 namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The lowest and highest sample of each channel among `count` interleaved slots from `slots`
-// on, whose first slot is channel 0. A sample that is not a number is passed over; a channel
-// without a number reads 0 and 0.
-void scanSlots(const float* slots, int32_t count, int32_t channels, float* lows, float* highs) {
+// The lowest and highest sample of each channel so far; a channel without a number keeps
+// infinity and minus infinity.
+struct Extremes {
     float low[2] = {kInfinity, kInfinity};
     float high[2] = {-kInfinity, -kInfinity};
+
+    // Lane k of `lanes` holds channel k % 2 in stereo (every group of lanes starts on channel 0).
+    void take(const float* lows, const float* highs, int lanes, int32_t channels) {
+        for (int lane = 0; lane < lanes; ++lane) {
+            const int ch = channels == 2 ? lane % 2 : 0;
+            low[ch] = std::min(low[ch], lows[lane]);
+            high[ch] = std::max(high[ch], highs[lane]);
+        }
+    }
+};
+
+// Takes `count` interleaved slots from `slots` on, whose first slot is channel 0, into `e`. A
+// sample that is not a number is passed over.
+void takeSlots(const float* slots, int32_t count, int32_t channels, Extremes& e) {
     int32_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     // Four slots a vector: lanes 0 and 2 hold channel 0 in stereo, 1 and 3 channel 1. Four
@@ -44,30 +63,71 @@ void scanSlots(const float* slots, int32_t count, int32_t channels, float* lows,
         lows4[0] = _mm_min_ps(x, lows4[0]);
         highs4[0] = _mm_max_ps(x, highs4[0]);
     }
-    const __m128 lowLanes =
-        _mm_min_ps(_mm_min_ps(lows4[0], lows4[1]), _mm_min_ps(lows4[2], lows4[3]));
-    const __m128 highLanes =
-        _mm_max_ps(_mm_max_ps(highs4[0], highs4[1]), _mm_max_ps(highs4[2], highs4[3]));
     alignas(16) float lowOf[4];
     alignas(16) float highOf[4];
-    _mm_store_ps(lowOf, lowLanes);
-    _mm_store_ps(highOf, highLanes);
-    for (int lane = 0; lane < 4; ++lane) {
-        const int ch = channels == 2 ? lane % 2 : 0;
-        low[ch] = std::min(low[ch], lowOf[lane]);
-        high[ch] = std::max(high[ch], highOf[lane]);
-    }
+    _mm_store_ps(lowOf, _mm_min_ps(_mm_min_ps(lows4[0], lows4[1]), _mm_min_ps(lows4[2], lows4[3])));
+    _mm_store_ps(highOf,
+                 _mm_max_ps(_mm_max_ps(highs4[0], highs4[1]), _mm_max_ps(highs4[2], highs4[3])));
+    e.take(lowOf, highOf, 4, channels);
 #endif
     for (; i < count; ++i) {
         const int ch = channels == 2 ? i % 2 : 0;
         const float x = slots[i];
-        low[ch] = x < low[ch] ? x : low[ch];
-        high[ch] = x > high[ch] ? x : high[ch];
+        e.low[ch] = x < e.low[ch] ? x : e.low[ch];
+        e.high[ch] = x > e.high[ch] ? x : e.high[ch];
     }
+}
+
+#if KESTRUNE_WIDE_KERNELS
+// The same with eight slots a vector, as many whole groups of 32 slots as `count` holds; returns
+// how many slots it took.
+[[KESTRUNE_WIDE_KERNEL]] int32_t takeSlotsWide(const float* slots, int32_t count, int32_t channels,
+                                               Extremes& e) {
+    __m256 lows8[4];
+    __m256 highs8[4];
+    for (int k = 0; k < 4; ++k) {
+        lows8[k] = _mm256_set1_ps(kInfinity);
+        highs8[k] = _mm256_set1_ps(-kInfinity);
+    }
+    int32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            const __m256 x = _mm256_loadu_ps(slots + i + 8 * k);
+            lows8[k] = _mm256_min_ps(x, lows8[k]);
+            highs8[k] = _mm256_max_ps(x, highs8[k]);
+        }
+    }
+    alignas(32) float lowOf[8];
+    alignas(32) float highOf[8];
+    _mm256_store_ps(
+        lowOf, _mm256_min_ps(_mm256_min_ps(lows8[0], lows8[1]), _mm256_min_ps(lows8[2], lows8[3])));
+    _mm256_store_ps(highOf, _mm256_max_ps(_mm256_max_ps(highs8[0], highs8[1]),
+                                          _mm256_max_ps(highs8[2], highs8[3])));
+    e.take(lowOf, highOf, 8, channels);
+    return i;
+}
+#endif
+
+// The lowest and highest sample of each channel among `count` interleaved slots from `slots`
+// on, whose first slot is channel 0. A sample that is not a number is passed over; a channel
+// without a number reads 0 and 0.
+void scanSlots(const float* slots, int32_t count, int32_t channels, bool wide, float* lows,
+               float* highs) {
+    Extremes e;
+    int32_t taken = 0;
+#if KESTRUNE_WIDE_KERNELS
+    if (wide) {
+        taken = takeSlotsWide(slots, count, channels, e);
+    }
+#else
+    (void)wide;
+#endif
+    // What the wide run left begins on channel 0: it took a multiple of 32 slots.
+    takeSlots(slots + taken, count - taken, channels, e);
     for (int ch = 0; ch < channels; ++ch) {
-        const bool found = low[ch] <= high[ch];
-        lows[ch] = found ? low[ch] : 0.0f;
-        highs[ch] = found ? high[ch] : 0.0f;
+        const bool found = e.low[ch] <= e.high[ch];
+        lows[ch] = found ? e.low[ch] : 0.0f;
+        highs[ch] = found ? e.high[ch] : 0.0f;
     }
 }
 
@@ -155,7 +215,7 @@ void LoopOverview::scanBin(std::span<const float> loop, int32_t index) {
     float lows[kMaxChannels]{};
     float highs[kMaxChannels]{};
     scanSlots(loop.data() + int64_t{first} * channelCount, (end - first) * channelCount,
-              channelCount, lows, highs);
+              channelCount, wideKernels, lows, highs);
     for (int32_t ch = 0; ch < channelCount; ++ch) {
         bins[static_cast<size_t>(ch)][static_cast<size_t>(index)] = {lows[ch], highs[ch]};
     }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <span>
 
+#include "loop/vector_width.h"
+
 namespace kestrune {
 
 class LoopOverview {
@@ -109,6 +111,8 @@ private:
     int32_t pendingFrames = 0;
     int32_t pendingNext = 0;
     bool pendingBackwards = false;
+    // Whether scans take eight samples a vector (vector_width.h).
+    bool wideKernels = wideVectors();
 };
 
 }  // namespace kestrune

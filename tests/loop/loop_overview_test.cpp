@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loop/loop_overview.h"
+#include "loop/vector_width.h"
 
 namespace kestrune {
 namespace {
@@ -67,15 +68,23 @@ TEST(LoopOverview, HoldsTheLowestAndHighestSampleOfEachBinForLoopsOfEveryShape) 
         {2, 2 * 8 * 44100},
         {1, 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.slots << " slots");
-        std::vector<float> loop = noise(c.slots, 7);
-        loop[loop.size() / 2] = std::numeric_limits<float>::quiet_NaN();  // passed over
-        LoopOverview overview;
-        overview.compute(loop, c.channels);
-        EXPECT_EQ(overview.frames(), c.slots / c.channels);
-        expectBinsOf(overview, loop, c.channels);
+    // With eight samples a vector where the processor has AVX2, and with four.
+    for (const bool wide : {true, false}) {
+        if (useWideVectors(wide) != wide) {
+            continue;
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.channels << " channels, " << c.slots << " slots, wide " << wide);
+            std::vector<float> loop = noise(c.slots, 7);
+            loop[loop.size() / 2] = std::numeric_limits<float>::quiet_NaN();  // passed over
+            LoopOverview overview;
+            overview.compute(loop, c.channels);
+            EXPECT_EQ(overview.frames(), c.slots / c.channels);
+            expectBinsOf(overview, loop, c.channels);
+        }
     }
+    useWideVectors(true);
 }
 
 TEST(LoopOverview, BinOfFrameIsTheBinWhoseFramesHoldIt) {
