@@ -51,7 +51,7 @@ void LoopReporter::prepareStateEvent() {
 
 void LoopReporter::takeInputPeak(const float* const* inputs, int32_t channels, int32_t frames) {
     for (int32_t ch = 0; ch < channels; ++ch) {
-        inputPeak = std::max(inputPeak, peakLevel(inputs[ch], frames));
+        inputPeak = std::max(inputPeak, peakLevel(inputs[ch], frames, wideKernels));
     }
 }
 
@@ -66,18 +66,19 @@ void LoopReporter::overviewRequested() {
 }
 
 void LoopReporter::report(const Looper& looper, uint32_t frames) {
-    writeStateOutputs(looper);
-    if (!tracksOverview()) {
-        return;
-    }
     const Shape now{looper.loopLength(), looper.channels(),  looper.marker(),
                     looper.reverse(),    looper.halfSpeed(), looper.recording()};
-    if (now != seen) {
+    const bool reshaped = now != seen;
+    if (reshaped) {
         if (now.slots != seen.slots || now.channels != seen.channels) {
             loopRewritten(looper);
         }
         seen = now;
         stateDue = true;
+    }
+    writeStateOutputs(looper, reshaped);
+    if (!tracksOverview()) {
+        return;
     }
     sinceTick += frames;
     sinceReport += frames;
@@ -95,32 +96,39 @@ void LoopReporter::report(const Looper& looper, uint32_t frames) {
 
 void LoopReporter::nothingPlayed() {
     if (notify != nullptr && urids && notify->atom.size >= kSequenceHeaderSize) {
-        lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notify), notify->atom.size);
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-        lv2_atom_forge_pop(&forge, &sequence);
+        writeEmptySequence();
     }
 }
 
-void LoopReporter::writeStateOutputs(const Looper& looper) const {
+void LoopReporter::writeEmptySequence() {
+    *notify = {{sizeof(LV2_Atom_Sequence_Body), forge.Sequence}, {0, 0}};
+}
+
+// The position changes with every block, the rest only with the loop's shape: those are written
+// when the shape changed or an output was connected anew.
+void LoopReporter::writeStateOutputs(const Looper& looper, bool reshaped) {
     if (!anyStateOutput) {
         return;
     }
     const int32_t channels = looper.channels();
     const int32_t frames = looper.loopLength() / channels;
-    const float values[ports::kStateOutputs] = {
-        asFloat(looper.recording()),
-        static_cast<float>(frames) / static_cast<float>(Looper::kSlotsPerSecond),
-        frames > 0 ? static_cast<float>(looper.position() / channels) / static_cast<float>(frames)
-                   : 0.0f,
-        asFloat(looper.reverse()),
-        looper.halfSpeed() ? 0.5f : 1.0f,
-    };
-    for (size_t which = 0; which < stateOutputs.size(); ++which) {
-        if (stateOutputs[which] != nullptr) {
-            *stateOutputs[which] = values[which];
+    const auto write = [this](ports::StateOutput which, float value) {
+        if (float* const output = stateOutputs[static_cast<size_t>(which)]) {
+            *output = value;
         }
+    };
+    write(ports::StateOutput::position,
+          frames > 0 ? static_cast<float>(looper.position() / channels) / static_cast<float>(frames)
+                     : 0.0f);
+    if (!reshaped && !stateOutputsStale) {
+        return;
     }
+    stateOutputsStale = false;
+    write(ports::StateOutput::recording, asFloat(looper.recording()));
+    write(ports::StateOutput::lengthSeconds,
+          static_cast<float>(frames) / static_cast<float>(Looper::kSlotsPerSecond));
+    write(ports::StateOutput::reverse, asFloat(looper.reverse()));
+    write(ports::StateOutput::speed, looper.halfSpeed() ? 0.5f : 1.0f);
 }
 
 // About 30 times a second: what recording wrote becomes stale bins, a state report is due, and
@@ -145,6 +153,10 @@ void LoopReporter::tick(const Looper& looper) {
 void LoopReporter::writeReports(const Looper& looper, uint32_t frames) {
     const uint32_t capacity = notify->atom.size;
     if (capacity < kSequenceHeaderSize) {
+        return;
+    }
+    if (!stateDue && !loopOverview.anyUpdated()) {
+        writeEmptySequence();  // most blocks: nothing to tell
         return;
     }
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notify), capacity);

@@ -21,6 +21,7 @@
 
 #include "loop/loop_overview.h"
 #include "loop/looper.h"
+#include "loop/vector_width.h"
 #include "lv2/inline_display.h"
 #include "lv2/ports.h"
 #include "lv2/report_urids.h"
@@ -59,6 +60,7 @@ public:
     void connectNotify(void* data) { notify = static_cast<LV2_Atom_Sequence*>(data); }
     void connectStateOutput(ports::StateOutput which, float* data) {
         stateOutputs[static_cast<size_t>(which)] = data;
+        stateOutputsStale = true;
         anyStateOutput = std::any_of(stateOutputs.begin(), stateOutputs.end(),
                                      [](const float* output) { return output != nullptr; });
     }
@@ -130,7 +132,8 @@ private:
 
     void takeInputPeak(const float* const* inputs, int32_t channels, int32_t frames);
     void report(const Looper& looper, uint32_t frames);
-    void writeStateOutputs(const Looper& looper) const;
+    void writeStateOutputs(const Looper& looper, bool reshaped);
+    void writeEmptySequence();
     void tick(const Looper& looper);
     void writeReports(const Looper& looper, uint32_t frames);
     void writeState(const Looper& looper, int64_t time);
@@ -143,6 +146,7 @@ private:
     LV2_Atom_Sequence* notify = nullptr;
     std::array<float*, ports::kStateOutputs> stateOutputs{};
     bool anyStateOutput = false;
+    bool stateOutputsStale = true;  // an output connected since the values were last written
     std::optional<InlineDisplay> display;
     const InlineDisplayQueueDraw* queueDraw = nullptr;
     LoopOverview loopOverview;
@@ -156,6 +160,8 @@ private:
     int32_t reportedPosition = 0;
     float inputPeak = 0.0f;
     float loopPeak = 0.0f;
+    // Whether the input's peak is found eight samples a vector (vector_width.h).
+    bool wideKernels = wideVectors();
 };
 
 }  // namespace kestrune::lv2
