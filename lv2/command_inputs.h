@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "loop/command_table.h"
@@ -34,7 +35,7 @@ public:
     // block in which no input turned on or off costs a look at each and one comparison.
     template <typename RunNote>
     void apply(const Looper& looper, RunNote runNote) {
-        if (!connected) {
+        if (!connected || (wasOn == 0 && allZero())) {
             return;
         }
         uint32_t on = 0;
@@ -60,6 +61,15 @@ public:
 
 private:
     static constexpr float kOff = 0.0f;
+
+    // Whether every input is 0 (or -0): the common block, told by the inputs' bits alone.
+    bool allZero() const {
+        uint32_t bits = 0;
+        for (const float* port : ports) {
+            bits |= std::bit_cast<uint32_t>(*port);
+        }
+        return (bits & 0x7FFFFFFFu) == 0;
+    }
 
     static bool stateOf(const Looper& looper, int32_t note) {
         switch (note) {
