@@ -32,7 +32,7 @@
 #include "loop/sample_arrays.h"
 #include "loop/unchecked_play.h"
 #include "loop/vector_width.h"
-#include "loop/wide_stereo_slots.h"
+#include "loop/wide_slots.h"
 
 namespace kestrune {
 

@@ -7,7 +7,7 @@
 #include "loop/mixing_rule.h"
 #include "loop/sample_arrays.h"
 #include "loop/vector_width.h"
-#include "loop/wide_stereo_slots.h"
+#include "loop/wide_slots.h"
 
 #if KESTRUNE_WIDE_KERNELS
 #include <immintrin.h>
@@ -124,11 +124,6 @@ template <bool Reverse>
     }
 }
 
-// The lanes of a mask in reverse order.
-[[KESTRUNE_WIDE_PIECE]] inline __m256i reversedLanes(__m256i lanes) {
-    return _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
-}
-
 // Loop Mix and Dry Mix, eight times each.
 struct WideGains {
     __m256 loop;
@@ -176,13 +171,13 @@ template <bool Reverse>
         j += 8;
     }
     if (j < frames) {
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(frames - j),
-                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        // Backwards, the frames' slots from the lowest on, the last frame's first.
+        const FrameLanes frameLanes = firstFrameLanes(frames - j);
+        const __m256i lanes = frameLanes.frames;
         const __m256 old =
-            Reverse
-                ? _mm256_permutevar8x32_ps(_mm256_maskload_ps(loop - j - 7, reversedLanes(lanes)),
-                                           _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))
-                : _mm256_maskload_ps(loop + j, lanes);
+            Reverse ? firstLanesReversed(_mm256_maskload_ps(loop - j - (frames - j - 1), lanes),
+                                         frameLanes)
+                    : _mm256_maskload_ps(loop + j, lanes);
         const __m256 sample =
             mixing::played(old, _mm256_maskload_ps(in0 + j, lanes), gains.loop, gains.dry);
         _mm256_maskstore_ps(out0 + j, lanes, sample);
@@ -212,7 +207,7 @@ template <bool Reverse>
     }
     // The last frames, fewer than eight, under masks.
     if (j < frames) {
-        const FrameLanes lanes = firstFrameLanes<Reverse>(frames - j);
+        const FrameLanes lanes = firstFrameLanes(frames - j);
         const auto [old0, old1] = loadFirstStereoSlots<Reverse>(loop, j, lanes);
         const __m256 a =
             mixing::played(old0, _mm256_maskload_ps(in0 + j, lanes.frames), gains.loop, gains.dry);

@@ -1,6 +1,7 @@
-// The slots of eight stereo frames as two vectors of eight samples, one per channel in frame
-// order, and back. Frame j of channel ch is slot 2j + ch forwards and -(2j + ch) backwards, so
-// sixteen slots in a row hold eight frames of both channels. Only for kernels compiled for AVX2.
+// Loop slots as vectors of eight samples in frame order, for kernels compiled for AVX2: the slots
+// of eight stereo frames as one vector per channel, and back, and the last frames of a run, fewer
+// than eight, under masks. Frame j of channel ch is slot 2j + ch forwards and -(2j + ch)
+// backwards, so sixteen slots in a row hold eight frames of both channels.
 #pragma once
 
 #include <cstdint>
@@ -43,32 +44,47 @@ template <bool Reverse>
 }
 
 // The lanes of the first `frames` frames (fewer than eight): of the frames themselves, and of
-// their slots among the sixteen (the low eight, then the high eight).
+// their slots among sixteen in a row from the lowest of them on (the low eight, the high eight).
 struct FrameLanes {
+    int32_t count;
     __m256i frames;
     __m256i lowSlots;
     __m256i highSlots;
 };
 
-template <bool Reverse>
 [[KESTRUNE_WIDE_PIECE]] inline FrameLanes firstFrameLanes(int32_t frames) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i slots = _mm256_set1_epi32(2 * frames);
-    // Backwards the frames' slots are the last 2 * frames of the sixteen.
-    const __m256i low = Reverse ? _mm256_sub_epi32(_mm256_set1_epi32(15), lane) : lane;
-    const __m256i high = Reverse ? _mm256_sub_epi32(_mm256_set1_epi32(7), lane)
-                                 : _mm256_add_epi32(lane, _mm256_set1_epi32(8));
-    return {_mm256_cmpgt_epi32(_mm256_set1_epi32(frames), lane), _mm256_cmpgt_epi32(slots, low),
-            _mm256_cmpgt_epi32(slots, high)};
+    return {frames, _mm256_cmpgt_epi32(_mm256_set1_epi32(frames), lane),
+            _mm256_cmpgt_epi32(slots, lane),
+            _mm256_cmpgt_epi32(slots, _mm256_add_epi32(lane, _mm256_set1_epi32(8)))};
 }
 
-// The same for the first frames only; the other lanes read 0, and no slot beyond them is read.
+// The first frames' samples in lanes 0 on from samples that hold them from the last frame down:
+// the first `count` lanes reversed, the others 0.
+[[KESTRUNE_WIDE_PIECE]] inline __m256 firstLanesReversed(__m256 samples, const FrameLanes& lanes) {
+    const __m256i order = _mm256_sub_epi32(_mm256_set1_epi32(lanes.count - 1),
+                                           _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    return _mm256_and_ps(_mm256_permutevar8x32_ps(samples, order),
+                         _mm256_castsi256_ps(lanes.frames));
+}
+
+// The same for the first frames only; the other lanes read 0. Only the frames' own slots are
+// read, from the lowest of them on: backwards that is the last frame's channel 1, and the frames
+// come out in reverse, with the channels swapped.
 template <bool Reverse>
 [[KESTRUNE_WIDE_PIECE]] inline StereoSamples loadFirstStereoSlots(const float* loop, int32_t j,
                                                                   const FrameLanes& lanes) {
-    const float* const slots = firstOfSixteenSlots<Reverse>(loop, j);
-    return partChannels(_mm256_maskload_ps(slots, lanes.lowSlots),
-                        _mm256_maskload_ps(slots + 8, lanes.highSlots), Reverse);
+    const float* const lowest = Reverse ? loop - 2 * j - (2 * lanes.count - 1) : loop + 2 * j;
+    const StereoSamples inSlotOrder =
+        partChannels(_mm256_maskload_ps(lowest, lanes.lowSlots),
+                     _mm256_maskload_ps(lowest + 8, lanes.highSlots), false);
+    if constexpr (Reverse) {
+        return {firstLanesReversed(inSlotOrder.channel1, lanes),
+                firstLanesReversed(inSlotOrder.channel0, lanes)};
+    } else {
+        return inSlotOrder;
+    }
 }
 
 // The inverse: frames j to j+7 of both channels back into their sixteen slots. Backwards the
