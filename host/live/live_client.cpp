@@ -308,6 +308,7 @@ void LiveClient::silenceOutputs(jack_nframes_t frames) {
 void LiveClient::noteTime(uint64_t nanoseconds) {
     counts.blocks.fetch_add(1, std::memory_order_relaxed);
     counts.totalNanoseconds.fetch_add(nanoseconds, std::memory_order_relaxed);
+    counts.durations.add(nanoseconds);
     if (nanoseconds > counts.longestNanoseconds.load(std::memory_order_relaxed)) {
         counts.longestNanoseconds.store(nanoseconds, std::memory_order_relaxed);
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/live/command_queue.h"
+#include "host/live/duration_histogram.h"
 #include "host/live/jack_connection.h"
 #include "host/live/live_processor.h"
 #include "host/live/process_gate.h"
@@ -37,6 +38,7 @@ struct LiveCounters {
     std::atomic<uint64_t> missedFrames{0};   // server cycles that did not call this client
     std::atomic<uint64_t> longestNanoseconds{0};
     std::atomic<uint64_t> totalNanoseconds{0};
+    DurationHistogram durations;  // of the blocks that ran the plug-in, as `blocks` counts them
     std::atomic<uint32_t> sampleRate{0};
     std::atomic<uint32_t> bufferSize{0};
     std::atomic<bool> serverGone{false};
