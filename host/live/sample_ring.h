@@ -25,17 +25,37 @@ public:
     // Writer: the block, `frames` frames of each channel, whole, or false when it does not fit.
     bool write(const float* const* channels, size_t frames) {
         const uint64_t written = writeCount.load(std::memory_order_relaxed);
-        if (capacity - (written - readCount.load(std::memory_order_acquire)) < frames) {
-            return false;
+        if (capacity - (written - readSeen) < frames) {
+            // Only now the reader's line: it frees slots a few times a second, the writer needs
+            // to know of them only when its last look leaves too little room.
+            readSeen = readCount.load(std::memory_order_acquire);
+            if (capacity - (written - readSeen) < frames) {
+                return false;
+            }
         }
-        const size_t start = written % capacity;
+        const size_t start = writePosition;
         const size_t first = std::min(frames, capacity - start);
         for (size_t ch = 0; ch < buffers.size(); ++ch) {
             std::copy_n(channels[ch], first, buffers[ch].data() + start);
-            std::copy_n(channels[ch] + first, frames - first, buffers[ch].data());
+            if (first < frames) {
+                std::copy_n(channels[ch] + first, frames - first, buffers[ch].data());
+            }
+        }
+        writePosition = first < frames ? frames - first : start + frames;
+        if (writePosition == capacity) {
+            writePosition = 0;
         }
         writeCount.store(written + frames, std::memory_order_release);
-        prefetchForWriting((written + frames) % capacity, frames);
+        // The ring is larger than the caches: the slots the next block will take were last
+        // touched seconds ago. Asking for them now, without waiting, spares the next block the
+        // misses. (Written out here: in a function of its own, which has no effect the compiler
+        // can see, the call was dropped.)
+        const size_t end = std::min(writePosition + frames, capacity);
+        for (const auto& buffer : buffers) {
+            for (size_t i = writePosition; i < end; i += kFloatsPerLine) {
+                __builtin_prefetch(buffer.data() + i, 1, 3);
+            }
+        }
         return true;
     }
 
@@ -58,22 +78,16 @@ public:
     }
 
 private:
-    // The ring is larger than the caches: the slots the next block will take were last touched
-    // seconds ago. Asking for them now, without waiting, spares the next block the misses.
-    void prefetchForWriting(size_t start, size_t frames) const {
-        constexpr size_t kLine = 64 / sizeof(float);
-        const size_t end = std::min(start + frames, capacity);
-        for (const auto& buffer : buffers) {
-            for (size_t i = start; i < end; i += kLine) {
-                __builtin_prefetch(buffer.data() + i, 1, 3);
-            }
-        }
-    }
+    static constexpr size_t kFloatsPerLine = 64 / sizeof(float);
 
     std::vector<std::vector<float>> buffers;
     size_t capacity;
     alignas(64) std::atomic<uint64_t> readCount{0};
+    // The writer's line: the count it publishes, and what only it uses (where the next block goes,
+    // the read count as it last saw it).
     alignas(64) std::atomic<uint64_t> writeCount{0};
+    size_t writePosition = 0;
+    uint64_t readSeen = 0;
 };
 
 }  // namespace kestrune

@@ -106,12 +106,15 @@ private:
         return {static_cast<StatusEvent::Kind>(word >> 56), static_cast<uint8_t>(word >> 48)};
     }
 
-    std::atomic<uint64_t> framesPlayed{0};
-    std::atomic<float> inputPeak{0.0f};
-    std::atomic<float> outputPeak{0.0f};
+    // Written by the audio thread alone.
+    alignas(64) std::atomic<uint64_t> framesPlayed{0};
     std::atomic<uint64_t> lastEvent{0};
     std::atomic<bool> recording{false};
     std::array<std::atomic<float>, kParameters> parameters{};
+    // Cleared by the reader too: on a line of their own, so that taking them does not take the
+    // line above from the audio thread.
+    alignas(64) std::atomic<float> inputPeak{0.0f};
+    std::atomic<float> outputPeak{0.0f};
 };
 
 }  // namespace kestrune

@@ -29,7 +29,8 @@ public:
     // Audio thread: one block of every channel.
     void record(const float* const* channels, size_t frames) {
         if (!ring.write(channels, frames)) {
-            lost.fetch_add(frames, std::memory_order_relaxed);
+            // The audio thread alone writes it: a load and a store, no read-modify-write.
+            lost.store(lost.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
         }
     }
 
