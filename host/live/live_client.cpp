@@ -188,6 +188,7 @@ void LiveClient::process(jack_nframes_t frames) {
     for (size_t i = 0; i < inputPorts.size(); ++i) {
         inputBuffers[i] = static_cast<const float*>(jack_port_get_buffer(inputPorts[i], frames));
     }
+    prefetchForPublishing(frames);
     if (!gate.enter()) {
         silenceOutputs(frames);
         addOwn(counts.skippedBlocks, 1);
@@ -272,6 +273,23 @@ void LiveClient::noteEvent(const uint8_t* bytes, size_t size) {
         if (event.kind != StatusEvent::Kind::none) {
             extras.status->noteEvent(event);
         }
+    }
+}
+
+// What `publish` reads at the block's end was, as a rule, last touched a period ago and has left
+// the caches since: asked for now, it comes in while the plug-in runs, instead of one miss after
+// another at the end. (The outputs are the plug-in's own, fresh.)
+void LiveClient::prefetchForPublishing(jack_nframes_t frames) const {
+    if (extras.status != nullptr) {
+        extras.status->prefetch();
+        for (const float* input : inputBuffers) {
+            for (size_t i = 0; i < frames; i += 64 / sizeof(float)) {
+                __builtin_prefetch(input + i, 0, 3);
+            }
+        }
+    }
+    if (extras.recorder != nullptr) {
+        extras.recorder->prefetch();
     }
 }
 

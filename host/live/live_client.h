@@ -100,6 +100,7 @@ private:
     void runCommand(const LiveCommand& command);
     void queueMidi(jack_nframes_t frames);
     void noteEvent(const uint8_t* bytes, size_t size);
+    void prefetchForPublishing(jack_nframes_t frames) const;
     void publish(jack_nframes_t frames);
     void silenceOutputs(jack_nframes_t frames);
     void noteTime(uint64_t nanoseconds);

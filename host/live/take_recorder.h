@@ -34,6 +34,9 @@ public:
         }
     }
 
+    // Audio thread: asks for what `record` reads first, without waiting for it.
+    void prefetch() const { ring.prefetchWriterLine(); }
+
     // Any thread: frames left out so far, frames written to the sink so far.
     uint64_t lostFrames() const { return lost.load(std::memory_order_relaxed); }
     uint64_t writtenFrames() const { return written.load(std::memory_order_relaxed); }
