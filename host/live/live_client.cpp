@@ -179,6 +179,24 @@ void LiveClient::shutdownEntry(jack_status_t, const char*, void* self) {
     static_cast<LiveClient*>(self)->counts.serverGone.store(true);
 }
 
+// What `publish` reads at the block's end was, as a rule, last touched a period ago and has left
+// the caches since: asked for now, it comes in while the plug-in runs, instead of one miss after
+// another at the end. (The outputs are the plug-in's own, fresh.) Always inlined: as a call of its
+// own, which has no effect the compiler can see, g++ drops it.
+[[gnu::always_inline]] inline void LiveClient::prefetchForPublishing(jack_nframes_t frames) const {
+    if (extras.status != nullptr) {
+        extras.status->prefetch();
+        for (const float* input : inputBuffers) {
+            for (size_t i = 0; i < frames; i += 64 / sizeof(float)) {
+                __builtin_prefetch(input + i, 0, 3);
+            }
+        }
+    }
+    if (extras.recorder != nullptr) {
+        extras.recorder->prefetch();
+    }
+}
+
 void LiveClient::process(jack_nframes_t frames) {
     const auto began = std::chrono::steady_clock::now();
     noteMissedCycles(frames);
@@ -273,23 +291,6 @@ void LiveClient::noteEvent(const uint8_t* bytes, size_t size) {
         if (event.kind != StatusEvent::Kind::none) {
             extras.status->noteEvent(event);
         }
-    }
-}
-
-// What `publish` reads at the block's end was, as a rule, last touched a period ago and has left
-// the caches since: asked for now, it comes in while the plug-in runs, instead of one miss after
-// another at the end. (The outputs are the plug-in's own, fresh.)
-void LiveClient::prefetchForPublishing(jack_nframes_t frames) const {
-    if (extras.status != nullptr) {
-        extras.status->prefetch();
-        for (const float* input : inputBuffers) {
-            for (size_t i = 0; i < frames; i += 64 / sizeof(float)) {
-                __builtin_prefetch(input + i, 0, 3);
-            }
-        }
-    }
-    if (extras.recorder != nullptr) {
-        extras.recorder->prefetch();
     }
 }
 

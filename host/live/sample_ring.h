@@ -55,8 +55,10 @@ public:
         return true;
     }
 
-    // Writer: asks for the line `write` reads and writes first, without waiting for it.
-    void prefetchWriterLine() const { __builtin_prefetch(&samples, 1, 3); }
+    // Writer: asks for the line `write` reads and writes first, without waiting for it. Always
+    // inlined, as every function here that only prefetches: g++ drops the call of a function that
+    // has no effect it can see.
+    [[gnu::always_inline]] void prefetchWriterLine() const { __builtin_prefetch(&samples, 1, 3); }
 
     // Reader: the frames waiting that lie in one piece, as pointers into the ring (`channels`
     // gets channelCount() of them); valid until `release`.

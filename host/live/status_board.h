@@ -72,7 +72,7 @@ public:
         }
     }
     // Asks for the line the calls above write, without waiting for it.
-    void prefetch() const { __builtin_prefetch(&framesPlayed, 1, 3); }
+    [[gnu::always_inline]] void prefetch() const { __builtin_prefetch(&framesPlayed, 1, 3); }
     void noteParameter(size_t index, float value) {
         if (index < kParameters) {
             parameters[index].store(value, std::memory_order_relaxed);

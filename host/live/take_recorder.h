@@ -35,7 +35,7 @@ public:
     }
 
     // Audio thread: asks for what `record` reads first, without waiting for it.
-    void prefetch() const { ring.prefetchWriterLine(); }
+    [[gnu::always_inline]] void prefetch() const { ring.prefetchWriterLine(); }
 
     // Any thread: frames left out so far, frames written to the sink so far.
     uint64_t lostFrames() const { return lost.load(std::memory_order_relaxed); }
