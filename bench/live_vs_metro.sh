@@ -148,6 +148,13 @@ for period in 64 256; do
     "$(median "${plain_callback[@]}")" 1.05
   echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record: ${all_runs[*]};" \
     "jack_metro: ${metro_runs[*]}"
-  echo "  callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]}"
+  # Each round's two runs are neighbours in time, so their ratio is less at the mercy of what else
+  # the machine does than the ratio of the medians; printed for judging the row above.
+  paired=()
+  for i in "${!all_callback[@]}"; do
+    paired+=("$(echo "scale=3; ${all_callback[$i]} / ${plain_callback[$i]}" | bc -l)")
+  done
+  echo "  callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]};" \
+    "all on / plain, round by round: ${paired[*]} (median $(median "${paired[@]}"))"
   echo "  callback us, means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
 done
