@@ -193,7 +193,7 @@ void LiveClient::shutdownEntry(jack_status_t, const char*, void* self) {
         }
     }
     if (extras.recorder != nullptr) {
-        extras.recorder->prefetch();
+        extras.recorder->prefetch(frames);
     }
 }
 

@@ -51,14 +51,24 @@ public:
             writePosition = 0;
         }
         writeCount.store(written + frames, std::memory_order_release);
-        prefetchNextBlock(frames);
         return true;
     }
 
-    // Writer: asks for the line `write` reads and writes first, without waiting for it. Always
-    // inlined, as every function here that only prefetches: g++ drops the call of a function that
-    // has no effect it can see.
-    [[gnu::always_inline]] void prefetchWriterLine() const { __builtin_prefetch(&samples, 1, 3); }
+    // Writer: asks for what the next `write` of `frames` frames touches, without waiting for it:
+    // the writer's line and the block's slots, which were last touched seconds ago (the ring is
+    // larger than the caches). Called well before the write (the callback does before it runs the
+    // plug-in), the lines come in meanwhile. Always inlined, as every function that only
+    // prefetches: g++ drops the call of a function that has no effect it can see.
+    [[gnu::always_inline]] void prefetchForWrite(size_t frames) const {
+        __builtin_prefetch(&samples, 1, 3);
+        const size_t end = std::min(writePosition + frames, capacity);
+        const float* channel = samples.data();
+        for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
+            for (size_t i = writePosition; i < end; i += kFloatsPerLine) {
+                __builtin_prefetch(channel + i, 1, 3);
+            }
+        }
+    }
 
     // Reader: the frames waiting that lie in one piece, as pointers into the ring (`channels`
     // gets channelCount() of them); valid until `release`.
@@ -80,20 +90,6 @@ public:
 
 private:
     static constexpr size_t kFloatsPerLine = 64 / sizeof(float);
-
-    // The ring is larger than the caches: the slots the next block (of the same size, as a rule)
-    // will take were last touched seconds ago. Asking for them now, without waiting, spares the
-    // next block the misses. Always inlined: as a call of its own, which has no effect the
-    // compiler can see, g++ dropped it.
-    [[gnu::always_inline]] inline void prefetchNextBlock(size_t frames) const {
-        const size_t end = std::min(writePosition + frames, capacity);
-        const float* channel = samples.data();
-        for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
-            for (size_t i = writePosition; i < end; i += kFloatsPerLine) {
-                __builtin_prefetch(channel + i, 1, 3);
-            }
-        }
-    }
 
     // The writer's line: read-only after construction but for the last three, which only the
     // writer uses, and the count it publishes.

@@ -34,8 +34,8 @@ public:
         }
     }
 
-    // Audio thread: asks for what `record` reads first, without waiting for it.
-    [[gnu::always_inline]] void prefetch() const { ring.prefetchWriterLine(); }
+    // Audio thread: asks for what `record` of `frames` frames touches, without waiting for it.
+    [[gnu::always_inline]] void prefetch(size_t frames) const { ring.prefetchForWrite(frames); }
 
     // Any thread: frames left out so far, frames written to the sink so far.
     uint64_t lostFrames() const { return lost.load(std::memory_order_relaxed); }
