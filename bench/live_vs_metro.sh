@@ -9,8 +9,10 @@
 #
 # `kestrune live` runs twice a round: plain (no terminal, no OSC, no take) and with everything on
 # (on a pseudo-terminal made by `script`, so that it reads keys and draws its status line, with
-# --osc and --record). Besides the CPU rows, the callback's own mean time (kestrune's closing
-# line, measured inside the callback) of the two is compared.
+# --osc and --record). Besides the CPU rows, the callback's own median time (kestrune's closing
+# line, measured inside the callback) of the two is compared: the median of a run's durations, as
+# a mean of wall-clock times counts the time the thread was preempted, which on a virtual machine
+# swings more from run to run than the callback's work. The runs' means are printed too.
 #
 # The servers run in JACK's default asynchronous mode, as users run them: each client does the
 # same work per cycle either way, and --sync (which the end-to-end tests use so that no frame is
@@ -102,9 +104,11 @@ measure() {
     script_pid=""
   fi
   if [[ $client == kestrune* ]]; then
-    # The callback's mean time in microseconds, from the closing line.
+    # The callback's mean and median times in microseconds, from the closing line.
     sed -n 's/.*us at most, \([0-9.]*\) us on average.*/\1/p' "$work/client.out" \
-      >>"$work/callback-$client-$period"
+      >>"$work/callback-mean-$client-$period"
+    sed -n 's/.* us on average, \([0-9.]*\) us median.*/\1/p' "$work/client.out" \
+      >>"$work/callback-median-$client-$period"
   fi
   stop_pid "$server_pid"
   server_pid=""
@@ -134,13 +138,23 @@ for period in 64 256; do
   live=$(median "${kestrune_runs[@]}")
   all=$(median "${all_runs[@]}")
   metro=$(median "${metro_runs[@]}")
-  mapfile -t plain_callback <"$work/callback-kestrune-$period"
-  mapfile -t all_callback <"$work/callback-kestrune-all-$period"
+  mapfile -t plain_callback <"$work/callback-median-kestrune-$period"
+  mapfile -t all_callback <"$work/callback-median-kestrune-all-$period"
+  mapfile -t plain_mean <"$work/callback-mean-kestrune-$period"
+  mapfile -t all_mean <"$work/callback-mean-kestrune-all-$period"
   row "live/$period-frames (% of a core, median)" "$live" "$metro" 1.1
   row "live-all-on/$period-frames (% of a core)" "$all" "$metro" 1.2
-  row "live-all-on/$period-frames callback (us, mean)" "$(median "${all_callback[@]}")" \
+  row "live-all-on/$period-frames callback (us, median)" "$(median "${all_callback[@]}")" \
     "$(median "${plain_callback[@]}")" 1.05
   echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record: ${all_runs[*]};" \
     "jack_metro: ${metro_runs[*]}"
-  echo "  callback us, plain: ${plain_callback[*]}; all on: ${all_callback[*]}"
+  # Each round's two runs are neighbours in time, so their ratio is less at the mercy of what else
+  # the machine does than the ratio of the medians; printed for judging the row above.
+  paired=()
+  for i in "${!all_callback[@]}"; do
+    paired+=("$(echo "scale=3; ${all_callback[$i]} / ${plain_callback[$i]}" | bc -l)")
+  done
+  echo "  callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]};" \
+    "all on / plain, round by round: ${paired[*]} (median $(median "${paired[@]}"))"
+  echo "  callback us, means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
 done

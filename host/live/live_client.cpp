@@ -22,6 +22,12 @@ std::string numbered(const char* prefix, size_t index) {
 
 std::string shortName(jack_port_t* port) { return jack_port_short_name(port); }
 
+// Adds to a counter that only the calling thread writes: a load and a store, which cost less than
+// the locked read-modify-write of fetch_add.
+void addOwn(std::atomic<uint64_t>& counter, uint64_t amount) {
+    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+
 // The loudest sample of the buffers: eight running maxima side by side, which the compiler keeps
 // in one vector register, instead of one long chain of dependent comparisons.
 template <typename Sample>
@@ -173,6 +179,24 @@ void LiveClient::shutdownEntry(jack_status_t, const char*, void* self) {
     static_cast<LiveClient*>(self)->counts.serverGone.store(true);
 }
 
+// What `publish` reads at the block's end was, as a rule, last touched a period ago and has left
+// the caches since: asked for now, it comes in while the plug-in runs, instead of one miss after
+// another at the end. (The outputs are the plug-in's own, fresh.) Always inlined: as a call of its
+// own, which has no effect the compiler can see, g++ drops it.
+[[gnu::always_inline]] inline void LiveClient::prefetchForPublishing(jack_nframes_t frames) const {
+    if (extras.status != nullptr) {
+        extras.status->prefetch();
+        for (const float* input : inputBuffers) {
+            for (size_t i = 0; i < frames; i += 64 / sizeof(float)) {
+                __builtin_prefetch(input + i, 0, 3);
+            }
+        }
+    }
+    if (extras.recorder != nullptr) {
+        extras.recorder->prefetch(frames);
+    }
+}
+
 void LiveClient::process(jack_nframes_t frames) {
     const auto began = std::chrono::steady_clock::now();
     noteMissedCycles(frames);
@@ -182,9 +206,10 @@ void LiveClient::process(jack_nframes_t frames) {
     for (size_t i = 0; i < inputPorts.size(); ++i) {
         inputBuffers[i] = static_cast<const float*>(jack_port_get_buffer(inputPorts[i], frames));
     }
+    prefetchForPublishing(frames);
     if (!gate.enter()) {
         silenceOutputs(frames);
-        counts.skippedBlocks.fetch_add(1, std::memory_order_relaxed);
+        addOwn(counts.skippedBlocks, 1);
         publish(frames);
         return;
     }
@@ -202,13 +227,14 @@ void LiveClient::process(jack_nframes_t frames) {
 // behind the other clients): worth telling the user, who otherwise hears only a glitch.
 void LiveClient::noteMissedCycles(jack_nframes_t frames) {
     const jack_nframes_t start = jack_last_frame_time(client.handle());
-    if (frameTimeRestarts.exchange(false)) {
+    // Looked at before it is cleared: a read-modify-write every block would cost more.
+    if (frameTimeRestarts.load() && frameTimeRestarts.exchange(false)) {
         cycleSeen = false;
     }
     if (cycleSeen && start != nextCycleStart) {
         const jack_nframes_t gap = start - nextCycleStart;  // wraps like the frame time
         if (gap < (1u << 30)) {
-            counts.missedFrames.fetch_add(gap, std::memory_order_relaxed);
+            addOwn(counts.missedFrames, gap);
         }
     }
     nextCycleStart = start + frames;
@@ -235,7 +261,7 @@ void LiveClient::runCommand(const LiveCommand& command) {
         if (processor.queueMidi(0, bytes.data(), bytes.size())) {
             noteEvent(bytes.data(), bytes.size());
         } else {
-            counts.droppedEvents.fetch_add(1, std::memory_order_relaxed);
+            addOwn(counts.droppedEvents, 1);
         }
         break;
     }
@@ -295,7 +321,7 @@ void LiveClient::queueMidi(jack_nframes_t frames) {
         }
     }
     if (dropped > 0) {
-        counts.droppedEvents.fetch_add(dropped, std::memory_order_relaxed);
+        addOwn(counts.droppedEvents, dropped);
     }
 }
 
@@ -306,8 +332,9 @@ void LiveClient::silenceOutputs(jack_nframes_t frames) {
 }
 
 void LiveClient::noteTime(uint64_t nanoseconds) {
-    counts.blocks.fetch_add(1, std::memory_order_relaxed);
-    counts.totalNanoseconds.fetch_add(nanoseconds, std::memory_order_relaxed);
+    addOwn(counts.blocks, 1);
+    addOwn(counts.totalNanoseconds, nanoseconds);
+    counts.durations.add(nanoseconds);
     if (nanoseconds > counts.longestNanoseconds.load(std::memory_order_relaxed)) {
         counts.longestNanoseconds.store(nanoseconds, std::memory_order_relaxed);
     }

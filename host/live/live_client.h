@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/live/command_queue.h"
+#include "host/live/duration_histogram.h"
 #include "host/live/jack_connection.h"
 #include "host/live/live_processor.h"
 #include "host/live/process_gate.h"
@@ -28,15 +29,19 @@ namespace kestrune {
 
 class Plugin;
 
-// What the callbacks count, for the main thread to report.
+// What the callbacks count, for the main thread to report. The process thread's own counters come
+// first, on cache lines of their own: it alone writes them (a load and a store, no
+// read-modify-write), and the other threads' writes (xruns, new settings) do not take those lines
+// from it.
 struct LiveCounters {
-    std::atomic<uint64_t> xruns{0};
+    alignas(64) std::atomic<uint64_t> blocks{0};
     std::atomic<uint64_t> droppedEvents{0};
-    std::atomic<uint64_t> blocks{0};
     std::atomic<uint64_t> skippedBlocks{0};  // gate shut: silence, the plug-in left alone
     std::atomic<uint64_t> missedFrames{0};   // server cycles that did not call this client
     std::atomic<uint64_t> longestNanoseconds{0};
     std::atomic<uint64_t> totalNanoseconds{0};
+    DurationHistogram durations;  // of the blocks that ran the plug-in, as `blocks` counts them
+    alignas(64) std::atomic<uint64_t> xruns{0};
     std::atomic<uint32_t> sampleRate{0};
     std::atomic<uint32_t> bufferSize{0};
     std::atomic<bool> serverGone{false};
@@ -95,6 +100,7 @@ private:
     void runCommand(const LiveCommand& command);
     void queueMidi(jack_nframes_t frames);
     void noteEvent(const uint8_t* bytes, size_t size);
+    void prefetchForPublishing(jack_nframes_t frames) const;
     void publish(jack_nframes_t frames);
     void silenceOutputs(jack_nframes_t frames);
     void noteTime(uint64_t nanoseconds);

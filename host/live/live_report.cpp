@@ -49,11 +49,12 @@ void LiveReporter::summarise() const {
     const double mean = blocks > 0 ? static_cast<double>(counts.totalNanoseconds.load()) / 1e3 /
                                          static_cast<double>(blocks)
                                    : 0.0;
+    const double median = static_cast<double>(counts.durations.median()) / 1e3;
     char text[256];
     std::snprintf(text, sizeof text,
                   "kestrune: stopped after %llu blocks; process call %.1f us at most, %.2f us on "
-                  "average, of %.1f us per block; %llu xruns; %llu frames missed",
-                  static_cast<unsigned long long>(blocks), longest, mean, period,
+                  "average, %.2f us median, of %.1f us per block; %llu xruns; %llu frames missed",
+                  static_cast<unsigned long long>(blocks), longest, mean, median, period,
                   static_cast<unsigned long long>(counts.xruns.load()),
                   static_cast<unsigned long long>(counts.missedFrames.load()));
     std::cerr << text << "\n";

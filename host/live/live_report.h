@@ -22,9 +22,10 @@ public:
     explicit LiveReporter(const LiveCounters& counters);
 
     void report();
-    // The closing line: blocks, the longest and the mean process call against the period (in
-    // microseconds: a call at 64 frames takes a few), xruns,
-    // frames of cycles the server ran without this client.
+    // The closing line: blocks, the longest, the mean and the median process call against the
+    // period (in microseconds: a call at 64 frames takes a few; the median is the figure to
+    // compare, the mean counts the time the thread was preempted), xruns, frames of cycles the
+    // server ran without this client.
     void summarise() const;
 
 private:

@@ -4,6 +4,12 @@
 // The writer copies a block into the free slots and then publishes it by storing the write
 // count with release; the reader loads it with acquire, uses the frames and frees them by storing
 // the read count with release. Neither side waits or allocates after construction.
+//
+// The audio thread runs a block every millisecond or so and the machine does other work between
+// two, so what it touches here is often out of the caches: everything the writer needs (where
+// the channels lie, where the next block goes, the read count as it last saw it) is on one cache
+// line, the channels are one allocation, and the reader's count is looked at only when the ring
+// seems full.
 #pragma once
 
 #include <algorithm>
@@ -17,26 +23,51 @@ namespace kestrune {
 class SampleRing {
 public:
     SampleRing(size_t channels, size_t capacityFrames)
-        : buffers(channels, std::vector<float>(capacityFrames)), capacity(capacityFrames) {}
+        : samples(channels * capacityFrames), channelTotal(channels), capacity(capacityFrames) {}
 
-    size_t channelCount() const { return buffers.size(); }
+    size_t channelCount() const { return channelTotal; }
     size_t capacityFrames() const { return capacity; }
 
     // Writer: the block, `frames` frames of each channel, whole, or false when it does not fit.
     bool write(const float* const* channels, size_t frames) {
         const uint64_t written = writeCount.load(std::memory_order_relaxed);
-        if (capacity - (written - readCount.load(std::memory_order_acquire)) < frames) {
-            return false;
+        if (capacity - (written - readSeen) < frames) {
+            readSeen = readCount.load(std::memory_order_acquire);
+            if (capacity - (written - readSeen) < frames) {
+                return false;
+            }
         }
-        const size_t start = written % capacity;
+        const size_t start = writePosition;
         const size_t first = std::min(frames, capacity - start);
-        for (size_t ch = 0; ch < buffers.size(); ++ch) {
-            std::copy_n(channels[ch], first, buffers[ch].data() + start);
-            std::copy_n(channels[ch] + first, frames - first, buffers[ch].data());
+        float* channel = samples.data();
+        for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
+            std::copy_n(channels[ch], first, channel + start);
+            if (first < frames) {
+                std::copy_n(channels[ch] + first, frames - first, channel);
+            }
+        }
+        writePosition = first < frames ? frames - first : start + frames;
+        if (writePosition == capacity) {
+            writePosition = 0;
         }
         writeCount.store(written + frames, std::memory_order_release);
-        prefetchForWriting((written + frames) % capacity, frames);
         return true;
+    }
+
+    // Writer: asks for what the next `write` of `frames` frames touches, without waiting for it:
+    // the writer's line and the block's slots, which were last touched seconds ago (the ring is
+    // larger than the caches). Called well before the write (the callback does before it runs the
+    // plug-in), the lines come in meanwhile. Always inlined, as every function that only
+    // prefetches: g++ drops the call of a function that has no effect it can see.
+    [[gnu::always_inline]] void prefetchForWrite(size_t frames) const {
+        __builtin_prefetch(&samples, 1, 3);
+        const size_t end = std::min(writePosition + frames, capacity);
+        const float* channel = samples.data();
+        for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
+            for (size_t i = writePosition; i < end; i += kFloatsPerLine) {
+                __builtin_prefetch(channel + i, 1, 3);
+            }
+        }
     }
 
     // Reader: the frames waiting that lie in one piece, as pointers into the ring (`channels`
@@ -45,8 +76,8 @@ public:
         const uint64_t read = readCount.load(std::memory_order_relaxed);
         const auto waiting = static_cast<size_t>(writeCount.load(std::memory_order_acquire) - read);
         const size_t start = read % capacity;
-        for (size_t ch = 0; ch < buffers.size(); ++ch) {
-            channels[ch] = buffers[ch].data() + start;
+        for (size_t ch = 0; ch < channelTotal; ++ch) {
+            channels[ch] = samples.data() + ch * capacity + start;
         }
         return std::min(waiting, capacity - start);
     }
@@ -58,22 +89,17 @@ public:
     }
 
 private:
-    // The ring is larger than the caches: the slots the next block will take were last touched
-    // seconds ago. Asking for them now, without waiting, spares the next block the misses.
-    void prefetchForWriting(size_t start, size_t frames) const {
-        constexpr size_t kLine = 64 / sizeof(float);
-        const size_t end = std::min(start + frames, capacity);
-        for (const auto& buffer : buffers) {
-            for (size_t i = start; i < end; i += kLine) {
-                __builtin_prefetch(buffer.data() + i, 1, 3);
-            }
-        }
-    }
+    static constexpr size_t kFloatsPerLine = 64 / sizeof(float);
 
-    std::vector<std::vector<float>> buffers;
+    // The writer's line: read-only after construction but for the last three, which only the
+    // writer uses, and the count it publishes.
+    alignas(64) std::vector<float> samples;  // channel after channel, `capacity` frames each
+    size_t channelTotal;
     size_t capacity;
+    size_t writePosition = 0;
+    uint64_t readSeen = 0;
+    std::atomic<uint64_t> writeCount{0};
     alignas(64) std::atomic<uint64_t> readCount{0};
-    alignas(64) std::atomic<uint64_t> writeCount{0};
 };
 
 }  // namespace kestrune

@@ -71,6 +71,8 @@ public:
             recording.store(false, std::memory_order_relaxed);
         }
     }
+    // Asks for the line the calls above write, without waiting for it.
+    [[gnu::always_inline]] void prefetch() const { __builtin_prefetch(&framesPlayed, 1, 3); }
     void noteParameter(size_t index, float value) {
         if (index < kParameters) {
             parameters[index].store(value, std::memory_order_relaxed);
@@ -106,7 +108,10 @@ private:
         return {static_cast<StatusEvent::Kind>(word >> 56), static_cast<uint8_t>(word >> 48)};
     }
 
-    std::atomic<uint64_t> framesPlayed{0};
+    // What the audio thread touches every block, on one cache line: a line more would cost it a
+    // miss more in a block that finds the board out of the caches. (The reader's taking the
+    // peaks ten times a second takes the line away as often; a miss per block costs more.)
+    alignas(64) std::atomic<uint64_t> framesPlayed{0};
     std::atomic<float> inputPeak{0.0f};
     std::atomic<float> outputPeak{0.0f};
     std::atomic<uint64_t> lastEvent{0};

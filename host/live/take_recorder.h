@@ -29,9 +29,13 @@ public:
     // Audio thread: one block of every channel.
     void record(const float* const* channels, size_t frames) {
         if (!ring.write(channels, frames)) {
-            lost.fetch_add(frames, std::memory_order_relaxed);
+            // The audio thread alone writes it: a load and a store, no read-modify-write.
+            lost.store(lost.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
         }
     }
+
+    // Audio thread: asks for what `record` of `frames` frames touches, without waiting for it.
+    [[gnu::always_inline]] void prefetch(size_t frames) const { ring.prefetchForWrite(frames); }
 
     // Any thread: frames left out so far, frames written to the sink so far.
     uint64_t lostFrames() const { return lost.load(std::memory_order_relaxed); }

@@ -415,12 +415,16 @@ TEST_F(LiveKestrune, AStopSignalEndsItWhileThePluginHangsInLoading) {
               "kestrune: stopped by SIGTERM while loading " + host_test::testPlugin("HangInOpen"));
 }
 
-// A closed terminal ends live as Ctrl-C does: deactivated, closed, and the last line told.
+// A closed terminal ends live as Ctrl-C does: deactivated, closed, and the last line told, with
+// the figures that bench/live_vs_metro.sh reads from it.
 TEST_F(LiveKestrune, SighupEndsItWithItsClosingLine) {
     const auto live = startLive({"--name", "hangup"});
     ASSERT_TRUE(live->running());
     EXPECT_EQ(stop(*live, SIGHUP), 0) << live->err();
-    EXPECT_EQ(linesOf(live->err()).back().rfind("kestrune: stopped after ", 0), 0u) << live->err();
+    static const std::regex closing(
+        R"(kestrune: stopped after \d+ blocks; process call [0-9.]+ us at most, [0-9.]+ us on )"
+        R"(average, [0-9.]+ us median, of [0-9.]+ us per block; \d+ xruns; \d+ frames missed)");
+    EXPECT_TRUE(std::regex_match(linesOf(live->err()).back(), closing)) << live->err();
 }
 
 // --- Bad input ---------------------------------------------------------------------------------
