@@ -196,6 +196,8 @@ template <bool Reverse>
     __m256 sum0 = _mm256_setzero_ps();
     __m256 sum1 = _mm256_setzero_ps();
     int32_t j = 0;
+// Two steps a turn: a short block spends less on the loop itself.
+#pragma GCC unroll 2
     for (; j + 8 <= frames; j += 8) {
         const auto [old0, old1] = loadStereoSlots<Reverse>(loop, j);
         const __m256 a = mixing::played(old0, _mm256_loadu_ps(in0 + j), gains.loop, gains.dry);
