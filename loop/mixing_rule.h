@@ -16,10 +16,6 @@
 
 #if KESTRUNE_WIDE_KERNELS
 #include <immintrin.h>
-// The rule on eight samples is always inlined into kernels compiled for AVX2, never called across
-// the calling convention (which for eight samples differs between code compiled for AVX and the
-// rest), which is all that the compiler's note on it warns of.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace kestrune::mixing {
