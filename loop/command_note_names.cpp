@@ -39,6 +39,16 @@ std::string numbered(std::string_view elementAndAttributes, int number, std::str
     return line;
 }
 
+// One line for each of the 16 MIDI channels, `before` the channel's number and `after` it.
+void appendChannelLines(std::string& out, std::string_view before, std::string_view after) {
+    for (int channel = 1; channel <= 16; ++channel) {
+        std::string line{before};
+        line += std::to_string(channel);
+        line += after;
+        appendLine(out, 4, line);
+    }
+}
+
 }  // namespace
 
 std::string commandNoteNames(std::string_view model) {
@@ -57,22 +67,12 @@ std::string commandNoteNames(std::string_view model) {
     appendLine(out, 2, modelLine);
     appendLine(out, 2, R"(<CustomDeviceMode Name="Default">)");
     appendLine(out, 3, "<ChannelNameSetAssignments>");
-    for (int channel = 1; channel <= 16; ++channel) {
-        std::string line = R"(<ChannelNameSetAssign Channel=")";
-        line += std::to_string(channel);
-        line += R"(" NameSet="Commands"/>)";
-        appendLine(out, 4, line);
-    }
+    appendChannelLines(out, R"(<ChannelNameSetAssign Channel=")", R"(" NameSet="Commands"/>)");
     appendLine(out, 3, "</ChannelNameSetAssignments>");
     appendLine(out, 2, "</CustomDeviceMode>");
     appendLine(out, 2, R"(<ChannelNameSet Name="Commands">)");
     appendLine(out, 3, "<AvailableForChannels>");
-    for (int channel = 1; channel <= 16; ++channel) {
-        std::string line = R"(<AvailableChannel Channel=")";
-        line += std::to_string(channel);
-        line += R"(" Available="true"/>)";
-        appendLine(out, 4, line);
-    }
+    appendChannelLines(out, R"(<AvailableChannel Channel=")", R"(" Available="true"/>)");
     appendLine(out, 3, "</AvailableForChannels>");
     appendLine(out, 3, R"(<UsesNoteNameList Name="Commands"/>)");
     appendLine(out, 3, R"(<UsesControlNameList Name="Controllers"/>)");

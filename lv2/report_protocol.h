@@ -33,6 +33,21 @@ namespace kestrune::lv2::report {
 
 inline constexpr uint32_t kOverviewBins = 512;
 
+// What one state report tells: the plug-in's writer, the face's reader and the tests' readers
+// and writers all hold it in this record.
+struct State {
+    int64_t length = 0;  // frames
+    float seconds = 0.0f;
+    int32_t channels = 1;
+    int64_t position = 0;
+    int64_t marker = 0;
+    bool reverse = false;
+    bool halfSpeed = false;
+    bool recording = false;
+    float inputPeak = 0.0f;
+    float loopPeak = 0.0f;
+};
+
 #define KESTRUNE_REPORT_URI "urn:kestrune:report:"
 inline constexpr const char* kStateType = KESTRUNE_REPORT_URI "State";
 inline constexpr const char* kOverviewType = KESTRUNE_REPORT_URI "Overview";

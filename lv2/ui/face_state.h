@@ -12,18 +12,7 @@
 namespace kestrune::lv2::ui {
 
 // One state report.
-struct LoopStatus {
-    int64_t length = 0;  // frames
-    float seconds = 0;
-    int32_t channels = 1;
-    int64_t position = 0;
-    int64_t marker = 0;
-    bool reverse = false;
-    bool halfSpeed = false;
-    bool recording = false;
-    float inputPeak = 0;
-    float loopPeak = 0;
-};
+using LoopStatus = report::State;
 
 // The lowest and highest sample of each bin of one channel.
 struct ChannelOverview {

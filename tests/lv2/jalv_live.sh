@@ -51,15 +51,5 @@ await all_ports_listed || fail "jalv's client does not show ${ports[*]}: $(jack_
 jack_connect "$client:out_1" system:playback_1
 jack_connect "$client:out_2" system:playback_2
 sleep 3
-kill -0 "$jalv_pid" 2>/dev/null || fail "jalv stopped by itself"
-
-kill -TERM "$jalv_pid"
-status=0
-wait "$jalv_pid" || status=$?
-jalv_pid=
-((status == 0)) || fail "jalv exited with status $status after SIGTERM"
-if jack_lsp | grep -q "^$client:"; then
-    fail "jalv's ports are still there after it stopped"
-fi
-grep -qi 'error' "$work/jalv.log" && fail "jalv reported an error"
+stop_jalv_cleanly
 echo "jalv ran $uri with ports ${expected[*]} and stopped cleanly"

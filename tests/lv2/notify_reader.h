@@ -17,18 +17,7 @@
 
 namespace kestrune::lv2_test {
 
-struct StateReport {
-    int64_t length = 0;
-    float seconds = 0.0f;
-    int32_t channels = 0;
-    int64_t position = 0;
-    int64_t marker = 0;
-    bool reverse = false;
-    bool halfSpeed = false;
-    bool recording = false;
-    float inputPeak = 0.0f;
-    float loopPeak = 0.0f;
-};
+using StateReport = lv2::report::State;
 
 struct OverviewBin {
     float low = 0.0f;

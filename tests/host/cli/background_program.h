@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/cli/argument_vector.h"
 #include "tests/host/cli/child_exit.h"
 
 #include "tests/host/support/host_test_support.h"
@@ -42,13 +43,7 @@ public:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile().c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> texts{program};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& text : texts) {
-            argv.push_back(text.data());
-        }
-        argv.push_back(nullptr);
+        const ArgumentVector argv(program, arguments);
         if (posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ) !=
             0) {
             child = -1;

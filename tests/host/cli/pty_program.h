@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/host/cli/argument_vector.h"
 #include "tests/host/cli/child_exit.h"
 
 namespace kestrune {
@@ -39,13 +40,7 @@ public:
         }
         terminal = name.data();
         before = settings();
-        std::vector<std::string> texts{program};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& text : texts) {
-            argv.push_back(text.data());
-        }
-        argv.push_back(nullptr);
+        const ArgumentVector argv(program, arguments);
         child = fork();
         if (child == 0) {
             setsid();

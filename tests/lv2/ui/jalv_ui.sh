@@ -55,15 +55,5 @@ sleep 1
 import -window "$(window_id)" "$shot" || fail "no screenshot"
 colours=$(identify -format '%k' "$shot")
 ((colours > 20)) || fail "the screenshot has $colours colours: nothing drawn"
-kill -0 "$jalv_pid" 2>/dev/null || fail "jalv stopped by itself"
-
-kill -TERM "$jalv_pid"
-status=0
-wait "$jalv_pid" || status=$?
-jalv_pid=
-((status == 0)) || fail "jalv exited with status $status after SIGTERM"
-if jack_lsp | grep -q "^$client:"; then
-    fail "jalv's ports are still there after it stopped"
-fi
-grep -qi 'error' "$work/jalv.log" && fail "jalv reported an error"
+stop_jalv_cleanly
 echo "jalv.gtk3 showed the face of $uri ($shot) and stopped cleanly"

@@ -12,17 +12,15 @@
 
 namespace kestrune::lv2_test {
 
-struct StateReport {
-    int64_t length = 176400;
-    int32_t channels = 1;
-    int64_t position = 0;
-    int64_t marker = 0;
-    bool reverse = false;
-    bool halfSpeed = false;
-    bool recording = false;
-    float inputPeak = 0;
-    float loopPeak = 0;
-};
+using StateReport = lv2::report::State;
+
+// A mono loop of four seconds, played forwards from its start.
+inline StateReport fourSecondLoop() {
+    StateReport report;
+    report.length = 4 * 44100;
+    report.seconds = 4.0f;
+    return report;
+}
 
 // One atom, 8-byte aligned, as a port event hands it over.
 class ReportAtom {
@@ -46,7 +44,7 @@ public:
         lv2_atom_forge_key(&forge_, urid(lv2::report::kLength));
         lv2_atom_forge_long(&forge_, report.length);
         lv2_atom_forge_key(&forge_, urid(lv2::report::kSeconds));
-        lv2_atom_forge_float(&forge_, static_cast<float>(report.length) / 44100.0f);
+        lv2_atom_forge_float(&forge_, report.seconds);
         lv2_atom_forge_key(&forge_, urid(lv2::report::kChannels));
         lv2_atom_forge_int(&forge_, report.channels);
         lv2_atom_forge_key(&forge_, urid(lv2::report::kPosition));

@@ -42,7 +42,16 @@ protected:
 
 TEST_F(ReportReading, AStateReportGivesEveryValue) {
     EXPECT_FALSE(state.statusKnown);
-    const StateReport report{88200, 2, 22050, 1000, true, true, true, 0.5f, 0.25f};
+    const StateReport report{.length = 88200,
+                             .seconds = 2.0f,
+                             .channels = 2,
+                             .position = 22050,
+                             .marker = 1000,
+                             .reverse = true,
+                             .halfSpeed = true,
+                             .recording = true,
+                             .inputPeak = 0.5f,
+                             .loopPeak = 0.25f};
     EXPECT_EQ(read(forge.state(report)), ReportKind::state);
     EXPECT_TRUE(state.statusKnown);
     const LoopStatus& status = state.status;

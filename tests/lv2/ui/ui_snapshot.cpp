@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     StateReport state;
     state.channels = 2;
     state.length = 4 * 44100;
+    state.seconds = 4.0f;
     state.position = state.length * 43 / 100;
     state.marker = state.length / 4;
     state.recording = true;

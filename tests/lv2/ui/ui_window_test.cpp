@@ -164,7 +164,7 @@ TEST_F(FaceWindow, WithoutReportsShowsNoPlayHeadNoRecordingAndItsButtonsStillSen
 TEST_F(FaceWindow, PlayHeadColumnMovesWithThePosition) {
     int previous = -1;
     for (double fraction : {0.1, 0.25, 0.5, 0.75, 0.95}) {
-        StateReport state;
+        StateReport state = fourSecondLoop();
         state.position = static_cast<int64_t>(fraction * static_cast<double>(state.length));
         report(state);
         const int column = playHeadColumn(host->grab(), layout);
@@ -173,7 +173,7 @@ TEST_F(FaceWindow, PlayHeadColumnMovesWithThePosition) {
         EXPECT_GT(column, previous) << "at " << fraction;
         previous = column;
     }
-    StateReport reverse;
+    StateReport reverse = fourSecondLoop();
     reverse.reverse = true;
     reverse.position = reverse.length / 5;
     report(reverse);
@@ -198,7 +198,7 @@ TEST_F(FaceWindow, RecordingShowsOnTheWaveformsEdgeTheBadgeAndTheRecordButton) {
                           static_cast<int>(record.right() - 8),
                           static_cast<int>(record.bottom() - 8), palette::kRecording)};
     };
-    StateReport state;
+    StateReport state = fourSecondLoop();
     state.position = state.length / 2;  // the play head and the marker away from the edge
     state.marker = state.length / 2;
     report(state);
@@ -213,7 +213,7 @@ TEST_F(FaceWindow, RecordingShowsOnTheWaveformsEdgeTheBadgeAndTheRecordButton) {
 }
 
 TEST_F(FaceWindow, WaveformDrawnWhereTheLoopHasSoundAndNotWhereItIsSilent) {
-    StateReport state;
+    StateReport state = fourSecondLoop();
     state.marker = state.length;  // past the end: not drawn
     report(state);
     overview(0, OverviewBins::withSound(0, 256));
@@ -230,7 +230,7 @@ TEST_F(FaceWindow, WaveformDrawnWhereTheLoopHasSoundAndNotWhereItIsSilent) {
 }
 
 TEST_F(FaceWindow, StereoLoopHasALanePerChannel) {
-    StateReport state;
+    StateReport state = fourSecondLoop();
     state.channels = 2;
     state.marker = state.length;
     report(state);
