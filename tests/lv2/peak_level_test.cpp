@@ -1,6 +1,8 @@
 // The input's peak level against the plain definition: the largest magnitude among the finite
 // samples, whatever the block's length (the vector loops and the samples left over) and wherever
 // a NaN or an infinity sits, with eight samples a vector (where the processor has AVX2) and four.
+// The same for the peak magnitude under it (which the live host's meters use): there an infinity
+// is the peak.
 #include "lv2/peak_level.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +17,10 @@ namespace kestrune::lv2 {
 
 namespace {
 
-float plainPeak(const std::vector<float>& samples) {
+float plainPeak(const std::vector<float>& samples, bool finiteOnly) {
     float peak = 0.0f;
     for (const float x : samples) {
-        if (std::isfinite(x)) {
+        if (std::isfinite(x) || (!finiteOnly && std::isinf(x))) {
             peak = std::max(peak, std::fabs(x));
         }
     }
@@ -45,7 +47,9 @@ TEST(PeakLevel, IsTheLargestFiniteMagnitudeForEveryLengthAndOddSample) {
                     if (count > 0) {
                         samples[static_cast<size_t>(at)] = odd;
                     }
-                    EXPECT_EQ(peakLevel(samples.data(), count, wide), plainPeak(samples))
+                    EXPECT_EQ(peakLevel(samples.data(), count, wide), plainPeak(samples, true))
+                        << count << " samples, " << odd << " at " << at << ", wide " << wide;
+                    EXPECT_EQ(peakMagnitude(samples.data(), count, wide), plainPeak(samples, false))
                         << count << " samples, " << odd << " at " << at << ", wide " << wide;
                 }
             }
