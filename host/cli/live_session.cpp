@@ -61,6 +61,8 @@ public:
 
     TakeRecorder& ring() { return recorder; }
 
+    bool hasNews() const { return recorder.lostFrames() != reportedLost; }
+
     // Tells of frames lost since the last look.
     void report() {
         const uint64_t lost = recorder.lostFrames();
@@ -170,15 +172,21 @@ void playLive(Plugin& plugin, const LiveOptions& options, const std::optional<Ta
         StatusLine line(showStatus);
         const auto interval = line.shown() ? kRedrawInterval : kReportInterval;
         while (signals.wait(interval) == 0) {
-            line.erase();
-            if (keys.takeHelpRequest()) {
-                std::cerr << keyHelp(names);
-            }
-            reporter.report();
-            if (take) {
-                take->report();
+            // The status line is drawn over itself: it is erased only for news to print below
+            // it, so that a redraw is one write to the terminal.
+            const bool help = keys.takeHelpRequest();
+            if (help || reporter.hasNews() || (take && take->hasNews())) {
+                line.erase();
+                if (help) {
+                    std::cerr << keyHelp(names);
+                }
+                reporter.report();
+                if (take) {
+                    take->report();
+                }
             }
             if (live.counters().serverGone.load()) {
+                line.erase();
                 serverGone = true;
                 break;
             }

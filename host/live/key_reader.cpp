@@ -1,6 +1,5 @@
 #include "host/live/key_reader.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 
 #include "host/live/key_map.h"
+#include "host/live/thread_name.h"
 
 namespace kestrune {
 
@@ -18,28 +18,18 @@ constexpr char kEscape = '\x1b';
 }  // namespace
 
 KeyReader::KeyReader(CommandQueue& commands, size_t parameterCount)
-    : queue(commands), parameters(parameterCount) {
-    if (pipe2(stopPipe, O_CLOEXEC) != 0) {
-        stopPipe[0] = stopPipe[1] = -1;
-    }
-}
+    : queue(commands), parameters(parameterCount) {}
 
 void KeyReader::start() {
-    if (stopPipe[0] >= 0) {
+    if (stopping.valid()) {
         reader = std::thread([this] { read(); });
     }
 }
 
 KeyReader::~KeyReader() {
     if (reader.joinable()) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t ignored = write(stopPipe[1], &byte, 1);
+        stopping.wake();
         reader.join();
-    }
-    for (const int descriptor : stopPipe) {
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
     }
 }
 
@@ -59,7 +49,8 @@ void KeyReader::handle(const char* bytes, size_t count) {
 }
 
 void KeyReader::read() {
-    std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopPipe[0], POLLIN, 0}}};
+    nameThisThread("kestrune-keys");
+    std::array<pollfd, 2> waits{{{STDIN_FILENO, POLLIN, 0}, {stopping.descriptor(), POLLIN, 0}}};
     std::array<char, 64> bytes{};
     while (true) {
         if (poll(waits.data(), waits.size(), -1) < 0) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/live/command_queue.h"
+#include "host/live/wake_pipe.h"
 
 namespace kestrune {
 
@@ -35,7 +36,7 @@ private:
     size_t parameters;
     std::atomic<bool> helpRequested{false};
     std::atomic<uint64_t> dropped{0};
-    int stopPipe[2] = {-1, -1};
+    WakePipe stopping;
     std::thread reader;
 };
 

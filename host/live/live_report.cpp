@@ -34,6 +34,12 @@ LiveReporter::LiveReporter(const LiveCounters& counters)
     : counts(counters), sampleRate(counters.sampleRate.load()),
       bufferSize(counters.bufferSize.load()) {}
 
+bool LiveReporter::hasNews() const {
+    return counts.xruns.load() != xruns || counts.droppedEvents.load() != dropped ||
+           counts.missedFrames.load() != missed || counts.sampleRate.load() != sampleRate ||
+           counts.bufferSize.load() != bufferSize;
+}
+
 void LiveReporter::report() {
     reportXruns();
     reportDroppedEvents();

@@ -21,6 +21,8 @@ class LiveReporter {
 public:
     explicit LiveReporter(const LiveCounters& counters);
 
+    // Whether `report` has something to tell.
+    bool hasNews() const;
     void report();
     // The closing line: blocks, the longest, the mean and the median process call against the
     // period (in microseconds: a call at 64 frames takes a few; the median is the figure to

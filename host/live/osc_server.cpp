@@ -1,7 +1,10 @@
 #include "host/live/osc_server.h"
 
 #include <lo/lo.h>
+#include <poll.h>
 
+#include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -9,6 +12,7 @@
 #include <string_view>
 
 #include "host/common/host_error.h"
+#include "host/live/thread_name.h"
 #include "loop/command_table.h"
 
 namespace kestrune {
@@ -16,8 +20,6 @@ namespace kestrune {
 namespace {
 
 constexpr std::string_view kPrefix = "/kestrune/";
-// How soon the thread sees a request to stop; a message wakes it at once.
-constexpr int kWaitMilliseconds = 200;
 
 // liblo tells of packets that are no OSC message, and of a port it cannot open, through a handler
 // without a pointer of ours: it counts them here (one server at a time: the host runs one).
@@ -216,6 +218,9 @@ struct OscServer::Server {
 };
 
 OscServer::OscServer(int port, CommandQueue& queue, const StatusReader& status) {
+    if (!stopping.valid()) {
+        throw HostError("--osc: cannot start the OSC server (no pipe to stop it with)");
+    }
     auto state = std::make_unique<Server>(queue, status);
     const std::string service = std::to_string(port);
     // liblo picks a free port itself when given none (it takes "0" literally).
@@ -235,7 +240,7 @@ OscServer::OscServer(int port, CommandQueue& queue, const StatusReader& status) 
 }
 
 OscServer::~OscServer() {
-    stopping.store(true);
+    stopping.wake();
     if (thread.joinable()) {
         thread.join();
     }
@@ -246,9 +251,23 @@ OscCounts OscServer::counts() const {
     return {server->handled.load(), server->ignored.load() + server->malformed()};
 }
 
+// Waits for a packet or the request to stop, without a timeout: an idle server never wakes.
 void OscServer::serve() {
-    while (!stopping.load()) {
-        lo_server_recv_noblock(server->handle, kWaitMilliseconds);
+    nameThisThread("kestrune-osc");
+    std::array<pollfd, 2> waits{
+        {{lo_server_get_socket_fd(server->handle), POLLIN, 0}, {stopping.descriptor(), POLLIN, 0}}};
+    while (true) {
+        if (poll(waits.data(), waits.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (waits[1].revents != 0 || (waits[0].revents & POLLNVAL) != 0) {
+            return;
+        }
+        while (lo_server_recv_noblock(server->handle, 0) > 0) {
+        }
     }
 }
 

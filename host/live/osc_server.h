@@ -24,6 +24,7 @@
 
 #include "host/live/command_queue.h"
 #include "host/live/status_view.h"
+#include "host/live/wake_pipe.h"
 
 namespace kestrune {
 
@@ -50,7 +51,7 @@ private:
     struct Server;
     void serve();
 
-    std::atomic<bool> stopping{false};
+    WakePipe stopping;
     std::unique_ptr<Server> server;
     int portNumber = 0;
     std::thread thread;
