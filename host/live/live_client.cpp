@@ -11,6 +11,7 @@
 #include "host/common/host_error.h"
 #include "host/plugin/plugin.h"
 #include "loop/command_table.h"
+#include "loop/peak_magnitude.h"
 
 namespace kestrune {
 
@@ -28,28 +29,12 @@ void addOwn(std::atomic<uint64_t>& counter, uint64_t amount) {
     counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
 }
 
-// The loudest sample of the buffers: eight running maxima side by side, which the compiler keeps
-// in one vector register, instead of one long chain of dependent comparisons.
+// The loudest sample of the buffers.
 template <typename Sample>
 float peakOf(const std::vector<Sample*>& buffers, jack_nframes_t frames) {
-    constexpr size_t kLanes = 8;
-    const size_t count = frames;
-    std::array<float, kLanes> lanes{};
     float peak = 0.0f;
     for (const Sample* buffer : buffers) {
-        size_t i = 0;
-        for (; i + kLanes <= count; i += kLanes) {
-            const Sample* chunk = buffer + i;
-            for (size_t k = 0; k < kLanes; ++k) {
-                lanes[k] = std::max(lanes[k], std::fabs(chunk[k]));
-            }
-        }
-        for (; i < count; ++i) {
-            peak = std::max(peak, std::fabs(buffer[i]));
-        }
-    }
-    for (const float lane : lanes) {
-        peak = std::max(peak, lane);
+        peak = std::max(peak, peakMagnitude(buffer, static_cast<int32_t>(frames)));
     }
     return peak;
 }
@@ -193,7 +178,7 @@ void LiveClient::shutdownEntry(jack_status_t, const char*, void* self) {
         }
     }
     if (extras.recorder != nullptr) {
-        extras.recorder->prefetch(frames);
+        extras.recorder->prefetch();
     }
 }
 
@@ -294,14 +279,16 @@ void LiveClient::noteEvent(const uint8_t* bytes, size_t size) {
     }
 }
 
-// The block's loudest sample in and out, the frames played; the block to the recorder.
+// The block's loudest sample in and out, the frames played; the block to the recorder. The
+// outputs are read once: the recorder's copy measures them on the way.
 void LiveClient::publish(jack_nframes_t frames) {
+    float outputPeak = 0.0f;
+    const bool measured = extras.recorder != nullptr &&
+                          extras.recorder->record(outputBuffers.data(), frames, outputPeak);
     if (extras.status != nullptr) {
-        extras.status->notePeaks(peakOf(inputBuffers, frames), peakOf(outputBuffers, frames));
+        extras.status->notePeaks(peakOf(inputBuffers, frames),
+                                 measured ? outputPeak : peakOf(outputBuffers, frames));
         extras.status->addFrames(frames);
-    }
-    if (extras.recorder != nullptr) {
-        extras.recorder->record(outputBuffers.data(), frames);
     }
 }
 

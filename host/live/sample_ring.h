@@ -9,7 +9,8 @@
 // two, so what it touches here is often out of the caches: everything the writer needs (where
 // the channels lie, where the next block goes, the read count as it last saw it) is on one cache
 // line, the channels are one allocation, and the reader's count is looked at only when the ring
-// seems full.
+// seems full. The block's slots, which the ring last used seconds ago, are written around the
+// caches (`copyAroundCaches`).
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "host/live/streaming_copy.h"
 
 namespace kestrune {
 
@@ -29,8 +32,11 @@ public:
     size_t capacityFrames() const { return capacity; }
 
     // Writer: the block, `frames` frames of each channel, whole, or false when it does not fit.
-    bool write(const float* const* channels, size_t frames) {
-        const uint64_t written = writeCount.load(std::memory_order_relaxed);
+    // `peak` is raised to the largest magnitude among the samples written (NaNs count for
+    // nothing): a meter of the block needs no pass of its own.
+    bool write(const float* const* channels, size_t frames, float& peak) {
+        publishWritten();
+        const uint64_t written = writtenCount.load(std::memory_order_relaxed);
         if (capacity - (written - readSeen) < frames) {
             readSeen = readCount.load(std::memory_order_acquire);
             if (capacity - (written - readSeen) < frames) {
@@ -41,34 +47,37 @@ public:
         const size_t first = std::min(frames, capacity - start);
         float* channel = samples.data();
         for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
-            std::copy_n(channels[ch], first, channel + start);
+            peak = copyAroundCaches(channels[ch], first, channel + start, peak);
             if (first < frames) {
-                std::copy_n(channels[ch] + first, frames - first, channel);
+                peak = copyAroundCaches(channels[ch] + first, frames - first, channel, peak);
             }
         }
         writePosition = first < frames ? frames - first : start + frames;
         if (writePosition == capacity) {
             writePosition = 0;
         }
-        writeCount.store(written + frames, std::memory_order_release);
+        writtenCount.store(written + frames, std::memory_order_relaxed);
         return true;
     }
 
-    // Writer: asks for what the next `write` of `frames` frames touches, without waiting for it:
-    // the writer's line and the block's slots, which were last touched seconds ago (the ring is
-    // larger than the caches). Called well before the write (the callback does before it runs the
-    // plug-in), the lines come in meanwhile. Always inlined, as every function that only
-    // prefetches: g++ drops the call of a function that has no effect it can see.
-    [[gnu::always_inline]] void prefetchForWrite(size_t frames) const {
-        __builtin_prefetch(&samples, 1, 3);
-        const size_t end = std::min(writePosition + frames, capacity);
-        const float* channel = samples.data();
-        for (size_t ch = 0; ch < channelTotal; ++ch, channel += capacity) {
-            for (size_t i = writePosition; i < end; i += kFloatsPerLine) {
-                __builtin_prefetch(channel + i, 1, 3);
-            }
+    // Hands the blocks written so far to the reader. `write` does it for the blocks before its
+    // own, at its start: by then their streaming stores have long reached memory, and the fence
+    // that orders them before the count costs nothing, while right after the copy it would wait
+    // for every one of them. After the last `write`, the thread that stopped the writer (and
+    // so sees all it did) calls it for the last block.
+    void publishWritten() {
+        const uint64_t written = writtenCount.load(std::memory_order_relaxed);
+        if (writeCount.load(std::memory_order_relaxed) != written) {
+            publishStreamedCopies();
+            writeCount.store(written, std::memory_order_release);
         }
     }
+
+    // Writer: asks for the writer's line, without waiting for it. Called well before the write
+    // (the callback does before it runs the plug-in), it comes in meanwhile. The slots are not
+    // asked for: the copy's stores go around the caches. Always inlined, as every function that
+    // only prefetches: g++ drops the call of a function that has no effect it can see.
+    [[gnu::always_inline]] void prefetchForWrite() const { __builtin_prefetch(&samples, 1, 3); }
 
     // Reader: the frames waiting that lie in one piece, as pointers into the ring (`channels`
     // gets channelCount() of them); valid until `release`.
@@ -98,6 +107,9 @@ private:
     size_t capacity;
     size_t writePosition = 0;
     uint64_t readSeen = 0;
+    // Ahead of writeCount by the block not yet handed over; atomic only for `publishWritten`
+    // from the thread that stopped the writer.
+    std::atomic<uint64_t> writtenCount{0};
     std::atomic<uint64_t> writeCount{0};
     alignas(64) std::atomic<uint64_t> readCount{0};
 };

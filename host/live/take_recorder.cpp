@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "host/live/thread_name.h"
+
 namespace kestrune {
 
 namespace {
@@ -28,6 +30,7 @@ TakeRecorder::~TakeRecorder() {
 }
 
 void TakeRecorder::finish() {
+    ring.publishWritten();
     {
         const std::lock_guard<std::mutex> guard(stopping);
         stopRequested = true;
@@ -43,6 +46,7 @@ void TakeRecorder::finish() {
 }
 
 void TakeRecorder::drain() {
+    nameThisThread("kestrune-take");
     try {
         std::unique_lock<std::mutex> guard(stopping);
         while (!stopRequested) {

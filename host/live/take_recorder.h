@@ -26,16 +26,19 @@ public:
     TakeRecorder(const TakeRecorder&) = delete;
     TakeRecorder& operator=(const TakeRecorder&) = delete;
 
-    // Audio thread: one block of every channel.
-    void record(const float* const* channels, size_t frames) {
-        if (!ring.write(channels, frames)) {
+    // Audio thread: one block of every channel. True when the block went into the ring; then
+    // `peak` is raised to the block's largest magnitude (NaNs count for nothing).
+    bool record(const float* const* channels, size_t frames, float& peak) {
+        if (!ring.write(channels, frames, peak)) {
             // The audio thread alone writes it: a load and a store, no read-modify-write.
             lost.store(lost.load(std::memory_order_relaxed) + frames, std::memory_order_relaxed);
+            return false;
         }
+        return true;
     }
 
-    // Audio thread: asks for what `record` of `frames` frames touches, without waiting for it.
-    [[gnu::always_inline]] void prefetch(size_t frames) const { ring.prefetchForWrite(frames); }
+    // Audio thread: asks for what `record` touches first, without waiting for it.
+    [[gnu::always_inline]] void prefetch() const { ring.prefetchForWrite(); }
 
     // Any thread: frames left out so far, frames written to the sink so far.
     uint64_t lostFrames() const { return lost.load(std::memory_order_relaxed); }
