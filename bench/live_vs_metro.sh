@@ -5,14 +5,17 @@
 # client's share depends on its place in the graph. The figure is the CPU time of all of the
 # client's threads over a few seconds, from /proc/PID/task/*/schedstat (nanoseconds; the ticks of
 # /proc/PID/stat are too coarse at half a percent), as a percentage of one core. Prints the
-# median of each, their ratio and the goal. Usage: live_vs_metro.sh BUILD_DIR [ROUNDS]
+# median of each, their ratio and the goal. Usage: live_vs_metro.sh BUILD_DIR [ROUNDS [pairs]]
 #
-# `kestrune live` runs twice a round: plain (no terminal, no OSC, no take) and with everything on
-# (on a pseudo-terminal made by `script`, so that it reads keys and draws its status line, with
-# --osc and --record). Besides the CPU rows, the callback's own median time (kestrune's closing
-# line, measured inside the callback) of the two is compared: the median of a run's durations, as
-# a mean of wall-clock times counts the time the thread was preempted, which on a virtual machine
-# swings more from run to run than the callback's work. The runs' means are printed too.
+# `kestrune live` runs plain (no terminal, no OSC, no take) and with everything on (on a
+# pseudo-terminal made by `script`, so that it reads keys and draws its status line, with --osc and
+# --record). Besides the CPU rows, the callback's own median time (kestrune's closing line,
+# measured inside the callback) of the two is compared: the median of a run's durations, as a mean
+# of wall-clock times counts the time the thread was preempted, which on a virtual machine swings
+# more from run to run than the callback's work. For that row the two run side by side, each on a
+# server of its own, so that both see the same moments of the machine's load; the row's ratio is
+# the median of the rounds' ratios. With a third argument `pairs` only that row is measured
+# (a quick look at a change of the callback). The alone runs' callback times are printed too.
 #
 # The servers run in JACK's default asynchronous mode, as users run them: each client does the
 # same work per cycle either way, and --sync (which the end-to-end tests use so that no frame is
@@ -20,12 +23,15 @@
 set -euo pipefail
 build=${1:-build}
 rounds=${2:-5}
+only=${3:-all}
 settle=1
 measure=5
 work=$(mktemp -d)
 server_pid=""
 client_pid=""
 script_pid=""
+pair_server_pid=""
+pair_client_pid=""
 
 stop_pid() {
   local pid=$1
@@ -41,8 +47,10 @@ stop_pid() {
 
 cleanup() {
   stop_pid "$client_pid"
+  stop_pid "$pair_client_pid"
   stop_pid "$script_pid"
   stop_pid "$server_pid"
+  stop_pid "$pair_server_pid"
   rm -rf "$work"
   rm -rf /dev/shm/*kestrune-bench-$$-* 2>/dev/null || true
 }
@@ -68,28 +76,49 @@ wait_for() {
   return 1
 }
 
+# start_server NAME PERIOD: a dummy server of that name; its pid in `started`.
+start_server() {
+  JACK_DEFAULT_SERVER=$1 jackd -n "$1" -d dummy -r 44100 -p "$2" >"$work/jackd-$1.log" 2>&1 &
+  started=$!
+  JACK_DEFAULT_SERVER=$1 wait_for "jackd" jack_lsp
+}
+
+# start_client CLIENT SERVER OUT: the client on that server, its output to OUT; its pid in
+# `started`, and for kestrune-all that of the `script` around it in `started_script`.
+start_client() {
+  local client=$1 server=$2 out=$3
+  export JACK_DEFAULT_SERVER=$server
+  started_script=""
+  if [[ $client == kestrune ]]; then
+    "$build/kestrune" live --name kestrune-bench </dev/null >"$out" 2>&1 &
+    started=$!
+    wait_for "kestrune live" grep -q "Ctrl-C stops" "$out"
+  elif [[ $client == kestrune-all ]]; then
+    script -qfec "exec $build/kestrune live --name kestrune-bench --osc 0 --record $out.wav" \
+      /dev/null </dev/null >"$out" 2>&1 &
+    started_script=$!
+    wait_for "kestrune live" grep -q "Ctrl-C stops" "$out"
+    started=$(awk '{ print $1 }' /proc/"$started_script"/task/"$started_script"/children)
+  else
+    jack_metro --bpm 120 --name metro-bench >"$out" 2>&1 &
+    started=$!
+    wait_for "jack_metro" sh -c "jack_lsp | grep -q '^metro-bench:'"
+  fi
+  unset JACK_DEFAULT_SERVER
+}
+
+# The callback's median time in microseconds, from a kestrune closing line in FILE.
+callback_median() { sed -n 's/.* us on average, \([0-9.]*\) us median.*/\1/p' "$1"; }
+
 # measure CLIENT PERIOD ROUND: prints the client's CPU use in percent of one core.
 measure() {
   local client=$1 period=$2 round=$3
-  export JACK_DEFAULT_SERVER="kestrune-bench-$$-$client-$period-$round"
-  jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p "$period" >"$work/jackd.log" 2>&1 &
-  server_pid=$!
-  wait_for "jackd" jack_lsp
-  if [[ $client == kestrune ]]; then
-    "$build/kestrune" live --name kestrune-bench </dev/null >"$work/client.out" 2>&1 &
-    client_pid=$!
-    wait_for "kestrune live" grep -q "Ctrl-C stops" "$work/client.out"
-  elif [[ $client == kestrune-all ]]; then
-    script -qfec "exec $build/kestrune live --name kestrune-bench --osc 0 --record $work/take.wav" \
-      /dev/null </dev/null >"$work/client.out" 2>&1 &
-    script_pid=$!
-    wait_for "kestrune live" grep -q "Ctrl-C stops" "$work/client.out"
-    client_pid=$(awk '{ print $1 }' /proc/"$script_pid"/task/"$script_pid"/children)
-  else
-    jack_metro --bpm 120 --name metro-bench >"$work/client.out" 2>&1 &
-    client_pid=$!
-    wait_for "jack_metro" sh -c "jack_lsp | grep -q '^metro-bench:'"
-  fi
+  local server="kestrune-bench-$$-$client-$period-$round"
+  start_server "$server" "$period"
+  server_pid=$started
+  start_client "$client" "$server" "$work/client.out"
+  client_pid=$started
+  script_pid=$started_script
   sleep "$settle"
   local start_ns start_cpu end_ns end_cpu
   start_ns=$(date +%s%N)
@@ -99,7 +128,7 @@ measure() {
   end_ns=$(date +%s%N)
   stop_pid "$client_pid"
   client_pid=""
-  if [[ $client == kestrune-all ]]; then
+  if [[ -n $script_pid ]]; then
     wait "$script_pid" 2>/dev/null || true
     script_pid=""
   fi
@@ -107,54 +136,93 @@ measure() {
     # The callback's mean and median times in microseconds, from the closing line.
     sed -n 's/.*us at most, \([0-9.]*\) us on average.*/\1/p' "$work/client.out" \
       >>"$work/callback-mean-$client-$period"
-    sed -n 's/.* us on average, \([0-9.]*\) us median.*/\1/p' "$work/client.out" \
-      >>"$work/callback-median-$client-$period"
+    callback_median "$work/client.out" >>"$work/callback-median-$client-$period"
   fi
   stop_pid "$server_pid"
   server_pid=""
-  rm -rf /dev/shm/*"$JACK_DEFAULT_SERVER"* 2>/dev/null || true
+  rm -rf /dev/shm/*"$server"* 2>/dev/null || true
   echo "scale=4; 100 * ($end_cpu - $start_cpu) / ($end_ns - $start_ns)" | bc -l
+}
+
+# side_by_side PERIOD ROUND: plain and all-on kestrune at once, each on a server of its own, so
+# that both callbacks see the same moments of the machine's load; prints all-on's callback median
+# over plain's.
+side_by_side() {
+  local period=$1 round=$2
+  local plain_server="kestrune-bench-$$-pair-plain-$period-$round"
+  local all_server="kestrune-bench-$$-pair-all-$period-$round"
+  start_server "$plain_server" "$period"
+  server_pid=$started
+  start_server "$all_server" "$period"
+  pair_server_pid=$started
+  start_client kestrune "$plain_server" "$work/pair-plain.out"
+  client_pid=$started
+  start_client kestrune-all "$all_server" "$work/pair-all.out"
+  pair_client_pid=$started
+  script_pid=$started_script
+  sleep "$((settle + measure))"
+  stop_pid "$client_pid"
+  stop_pid "$pair_client_pid"
+  client_pid=""
+  pair_client_pid=""
+  wait "$script_pid" 2>/dev/null || true
+  script_pid=""
+  stop_pid "$server_pid"
+  stop_pid "$pair_server_pid"
+  server_pid=""
+  pair_server_pid=""
+  rm -rf /dev/shm/*"$plain_server"* /dev/shm/*"$all_server"* 2>/dev/null || true
+  local plain all
+  plain=$(callback_median "$work/pair-plain.out")
+  all=$(callback_median "$work/pair-all.out")
+  echo "$plain $all" >>"$work/pairs-$period"
+  echo "scale=3; $all / $plain" | bc -l
 }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# row NAME VALUE REFERENCE GOAL [RATIO]: RATIO when it is not VALUE / REFERENCE.
 row() {
   local name=$1 value=$2 reference=$3 goal=$4
-  local ratio
-  ratio=$(echo "$value / $reference" | bc -l)
+  local ratio=${5:-$(echo "$value / $reference" | bc -l)}
   printf '| %-44s | %10.3f | %10.3f | %6.2f | %5.2f | %-3s |\n' "$name" "$value" "$reference" \
     "$ratio" "$goal" "$( (($(echo "$ratio <= $goal" | bc -l))) && echo yes || echo NO)"
 }
 
 for period in 64 256; do
-  kestrune_runs=()
-  all_runs=()
-  metro_runs=()
+  pair_ratios=()
   for round in $(seq "$rounds"); do
-    kestrune_runs+=("$(measure kestrune "$period" "$round")")
-    all_runs+=("$(measure kestrune-all "$period" "$round")")
-    metro_runs+=("$(measure metro "$period" "$round")")
+    pair_ratios+=("$(side_by_side "$period" "$round")")
   done
-  live=$(median "${kestrune_runs[@]}")
-  all=$(median "${all_runs[@]}")
-  metro=$(median "${metro_runs[@]}")
-  mapfile -t plain_callback <"$work/callback-median-kestrune-$period"
-  mapfile -t all_callback <"$work/callback-median-kestrune-all-$period"
-  mapfile -t plain_mean <"$work/callback-mean-kestrune-$period"
-  mapfile -t all_mean <"$work/callback-mean-kestrune-all-$period"
-  row "live/$period-frames (% of a core, median)" "$live" "$metro" 1.1
-  row "live-all-on/$period-frames (% of a core)" "$all" "$metro" 1.2
-  row "live-all-on/$period-frames callback (us, median)" "$(median "${all_callback[@]}")" \
-    "$(median "${plain_callback[@]}")" 1.05
-  echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record: ${all_runs[*]};" \
-    "jack_metro: ${metro_runs[*]}"
-  # Each round's two runs are neighbours in time, so their ratio is less at the mercy of what else
-  # the machine does than the ratio of the medians; printed for judging the row above.
-  paired=()
-  for i in "${!all_callback[@]}"; do
-    paired+=("$(echo "scale=3; ${all_callback[$i]} / ${plain_callback[$i]}" | bc -l)")
-  done
-  echo "  callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]};" \
-    "all on / plain, round by round: ${paired[*]} (median $(median "${paired[@]}"))"
-  echo "  callback us, means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
+  mapfile -t pairs <"$work/pairs-$period"
+  pair_plain=$(median "$(printf '%s\n' "${pairs[@]}" | awk '{ print $1 }')")
+  pair_all=$(median "$(printf '%s\n' "${pairs[@]}" | awk '{ print $2 }')")
+  if [[ $only != pairs ]]; then
+    kestrune_runs=()
+    all_runs=()
+    metro_runs=()
+    for round in $(seq "$rounds"); do
+      kestrune_runs+=("$(measure kestrune "$period" "$round")")
+      all_runs+=("$(measure kestrune-all "$period" "$round")")
+      metro_runs+=("$(measure metro "$period" "$round")")
+    done
+    row "live/$period-frames (% of a core, median)" "$(median "${kestrune_runs[@]}")" \
+      "$(median "${metro_runs[@]}")" 1.1
+    row "live-all-on/$period-frames (% of a core)" "$(median "${all_runs[@]}")" \
+      "$(median "${metro_runs[@]}")" 1.2
+  fi
+  row "live-all-on/$period-frames callback (us, median)" "$pair_all" "$pair_plain" 1.05 \
+    "$(median "${pair_ratios[@]}")"
+  echo "  side by side, callback us, medians, plain and all on: ${pairs[*]};" \
+    "all on / plain, round by round: ${pair_ratios[*]}"
+  if [[ $only != pairs ]]; then
+    echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record:" \
+      "${all_runs[*]}; jack_metro: ${metro_runs[*]}"
+    mapfile -t plain_callback <"$work/callback-median-kestrune-$period"
+    mapfile -t all_callback <"$work/callback-median-kestrune-all-$period"
+    mapfile -t plain_mean <"$work/callback-mean-kestrune-$period"
+    mapfile -t all_mean <"$work/callback-mean-kestrune-all-$period"
+    echo "  alone, callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]};" \
+      "means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
+  fi
 done
