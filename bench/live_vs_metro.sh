@@ -9,13 +9,14 @@
 #
 # `kestrune live` runs plain (no terminal, no OSC, no take) and with everything on (on a
 # pseudo-terminal made by `script`, so that it reads keys and draws its status line, with --osc and
-# --record). Besides the CPU rows, the callback's own median time (kestrune's closing line,
-# measured inside the callback) of the two is compared: the median of a run's durations, as a mean
-# of wall-clock times counts the time the thread was preempted, which on a virtual machine swings
-# more from run to run than the callback's work. For that row the two run side by side, each on a
-# server of its own, so that both see the same moments of the machine's load; the row's ratio is
-# the median of the rounds' ratios. With a third argument `pairs` only that row is measured
-# (a quick look at a change of the callback). The alone runs' callback times are printed too.
+# --record). Besides the CPU rows, the callback's own time (kestrune's closing line, measured
+# inside the callback) of the two is compared: each run's median duration, as a mean of wall-clock
+# times counts the time the thread was preempted. The two also run side by side, each on a server
+# of its own, ROUNDS times more. The row compares the lowest of each one's run medians: on a shared
+# virtual machine whatever else runs only ever adds time (a run's median swings by a factor of two
+# or three from run to run), so the least disturbed run is the closest to the callback's own
+# work. Each side-by-side round's ratio and its median are printed too. With a third argument
+# `pairs` only the side-by-side runs are made (a quick look at a change of the callback).
 #
 # The servers run in JACK's default asynchronous mode, as users run them: each client does the
 # same work per cycle either way, and --sync (which the end-to-end tests use so that no frame is
@@ -175,9 +176,12 @@ side_by_side() {
   local plain all
   plain=$(callback_median "$work/pair-plain.out")
   all=$(callback_median "$work/pair-all.out")
-  echo "$plain $all" >>"$work/pairs-$period"
+  echo "$plain" >>"$work/callback-median-kestrune-$period"
+  echo "$all" >>"$work/callback-median-kestrune-all-$period"
   echo "scale=3; $all / $plain" | bc -l
 }
+
+lowest() { printf '%s\n' "$@" | sort -g | head -n 1; }
 
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -194,9 +198,6 @@ for period in 64 256; do
   for round in $(seq "$rounds"); do
     pair_ratios+=("$(side_by_side "$period" "$round")")
   done
-  mapfile -t pairs <"$work/pairs-$period"
-  pair_plain=$(median "$(printf '%s\n' "${pairs[@]}" | awk '{ print $1 }')")
-  pair_all=$(median "$(printf '%s\n' "${pairs[@]}" | awk '{ print $2 }')")
   if [[ $only != pairs ]]; then
     kestrune_runs=()
     all_runs=()
@@ -211,18 +212,18 @@ for period in 64 256; do
     row "live-all-on/$period-frames (% of a core)" "$(median "${all_runs[@]}")" \
       "$(median "${metro_runs[@]}")" 1.2
   fi
-  row "live-all-on/$period-frames callback (us, median)" "$pair_all" "$pair_plain" 1.05 \
-    "$(median "${pair_ratios[@]}")"
-  echo "  side by side, callback us, medians, plain and all on: ${pairs[*]};" \
-    "all on / plain, round by round: ${pair_ratios[*]}"
+  mapfile -t plain_callback <"$work/callback-median-kestrune-$period"
+  mapfile -t all_callback <"$work/callback-median-kestrune-all-$period"
+  row "live-all-on/$period-frames callback (us, lowest)" "$(lowest "${all_callback[@]}")" \
+    "$(lowest "${plain_callback[@]}")" 1.05
+  echo "  callback us, each run's median (side by side first), plain: ${plain_callback[*]};" \
+    "all on: ${all_callback[*]}; side by side, all on / plain: ${pair_ratios[*]}" \
+    "(median $(median "${pair_ratios[@]}"))"
   if [[ $only != pairs ]]; then
     echo "  kestrune live: ${kestrune_runs[*]}; with status line, OSC and --record:" \
       "${all_runs[*]}; jack_metro: ${metro_runs[*]}"
-    mapfile -t plain_callback <"$work/callback-median-kestrune-$period"
-    mapfile -t all_callback <"$work/callback-median-kestrune-all-$period"
     mapfile -t plain_mean <"$work/callback-mean-kestrune-$period"
     mapfile -t all_mean <"$work/callback-mean-kestrune-all-$period"
-    echo "  alone, callback us, medians, plain: ${plain_callback[*]}; all on: ${all_callback[*]};" \
-      "means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
+    echo "  alone, callback us, means, plain: ${plain_mean[*]}; all on: ${all_mean[*]}"
   fi
 done

@@ -10,8 +10,8 @@ namespace {
 
 // How often the disk thread looks at the ring: the audio thread never wakes it (that would be a
 // system call in the callback), so the ring must hold several such intervals. Rarely enough that
-// its wake-ups do not disturb the audio thread's caches.
-constexpr std::chrono::milliseconds kDrainInterval{100};
+// its wake-ups (which on a virtual machine cost as much as the writing) do not add up.
+constexpr std::chrono::milliseconds kDrainInterval{250};
 
 }  // namespace
 

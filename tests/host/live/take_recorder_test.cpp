@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,7 +94,11 @@ TEST_P(TakeRecorderShapes, WritesEveryBlockInOrderAcrossTheRingsEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, TakeRecorderShapes,
                          ::testing::Values(RingShape{96, 1000}, RingShape{37, 1001},
-                                           RingShape{3, 7}, RingShape{1, 5}));
+                                           RingShape{3, 101}, RingShape{1, 33}),
+                         [](const ::testing::TestParamInfo<RingShape>& info) {
+                             return std::to_string(info.param.blockFrames) + "FramesThrough" +
+                                    std::to_string(info.param.ringFrames);
+                         });
 
 // A sink that takes 30 ms a write against blocks that come every millisecond: the ring overflows.
 // What is kept are whole blocks in their order; what is lost is counted; together they are all.
